@@ -1,0 +1,148 @@
+/* Control interface of the reader simulator (libstapi.so built from sim/).
+ *
+ * The simulator implements the SDK functions of src/sdk/stapi.h over a virtual reader and a
+ * field of virtual tags. Tests and hosts shape that world and inspect what the SDK calls did
+ * through the functions below. They exist only in the simulator: a host that wants them with
+ * a real SDK in place looks them up at run time (dlsym) and does without when they are absent.
+ *
+ * On load the simulator reads the field file named by the environment variable
+ * STAPI_SIM_FIELD, or else builds the demo field (see stsim_load_demo_field). stsim_reset gives
+ * an empty world for tests to fill.
+ *
+ * Tags are named by the index stsim_add_tag returned (0, 1, 2, ... in order of adding).
+ * Counters of calls ("the k-th call") are 1-based and count from the last stsim_reset.
+ * Nothing here is thread-safe; neither is the library that calls the simulator.
+ */
+#ifndef STAPI_SIM_H
+#define STAPI_SIM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "stapi.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- World ------------------------------------------------------------------------------ */
+
+/* An empty world: no device, no reader, no tag; parameters 1, 18 and 71 at their defaults
+ * (01 2A FF, raw 100 = 15 dB, raw 150 = 20 dB); no fault; call log, write log, accounting and
+ * counters cleared; no field file attached. */
+STAPI_API void stsim_reset(void);
+
+/* Discovery: `devices` devices are found by every SkyeTek_DiscoverDevices call; `readers`
+ * readers are found by SkyeTek_DiscoverReaders from its `reader_from_call`-th call on (1 means
+ * at once; 0 means never). With devices == 0 no reader is ever found. */
+STAPI_API void stsim_set_discovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call);
+
+/* The built-in demo field: one device, one reader, about six tags (see README). */
+STAPI_API void stsim_load_demo_field(void);
+
+/* ---- System parameters ------------------------------------------------------------------ */
+
+/* Set or read a parameter's bytes (any parameter number). stsim_get_parameter copies at most
+ * `capacity` bytes and returns the parameter's full length. */
+STAPI_API void stsim_set_parameter(uint32_t parameter, const uint8_t* bytes, uint32_t length);
+STAPI_API uint32_t stsim_get_parameter(uint32_t parameter, uint8_t* bytes, uint32_t capacity);
+
+/* Reads of `parameter` fail with `status` (1 removes the fault). */
+STAPI_API void stsim_fail_parameter_read(uint32_t parameter, int32_t status);
+/* Reads of `parameter` return status 1 but no data object (on != 0), or normally (on == 0). */
+STAPI_API void stsim_parameter_read_without_data(uint32_t parameter, int on);
+/* Writes of `parameter` are refused (on != 0): the status is not 1 and the value stays. */
+STAPI_API void stsim_refuse_parameter_write(uint32_t parameter, int on);
+
+/* ---- Tags ------------------------------------------------------------------------------- */
+
+/* Add a tag with `id_length` ID bytes (0 gives an ID record of 0 bytes), visible while the
+ * reader's power (parameter 18 in dB: raw / 10 + 5) is at least `min_power_db`. Its memory has
+ * `blocks` blocks of 2 bytes, all zero. Returns the tag's index. */
+STAPI_API int stsim_add_tag(const uint8_t* id, uint32_t id_length, int32_t min_power_db,
+                            uint32_t blocks);
+/* The same for a tag whose record carries no ID record at all (id == NULL). */
+STAPI_API int stsim_add_tag_without_id(int32_t min_power_db, uint32_t blocks);
+
+/* Set or read the 2 bytes of one block of a tag's memory. Return 1, or 0 for a bad tag/block. */
+STAPI_API int stsim_set_block(int tag, uint32_t block, const uint8_t bytes[2]);
+STAPI_API int stsim_get_block(int tag, uint32_t block, uint8_t bytes[2]);
+
+/* The list the `call`-th SkyeTek_GetTags delivers: exactly these tags in this order (power is
+ * not applied; a tag may appear twice). Calls without such an order deliver every visible tag
+ * in order of adding. */
+STAPI_API void stsim_set_inventory_order(uint32_t call, const int* tags, uint32_t count);
+
+/* The `call`-th SkyeTek_GetTags (0: every call) fails with `status`. With deliver_count != 0
+ * it still writes the count of the tags it would have listed, but never a list. */
+STAPI_API void stsim_fail_inventory(uint32_t call, int32_t status, int deliver_count);
+
+/* The `attempt`-th read (is_write == 0) or write (is_write != 0) of `block` of `tag` fails
+ * with `status`; attempt 0 fails every one. Several faults may be set. */
+STAPI_API void stsim_fail_block(int tag, uint32_t block, int is_write, uint32_t attempt,
+                                int32_t status);
+
+/* Successful reads of `block` of `tag` return `length` bytes (0 to 3; the third is 0xEE)
+ * instead of 2. */
+STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length);
+
+/* The `call`-th SkyeTek_AllocateData returns NULL (0: every call). */
+STAPI_API void stsim_fail_allocate(uint32_t call);
+
+/* ---- What the SDK calls did --------------------------------------------------------------- */
+
+typedef struct StsimCall {
+    const char* function;  /* "SkyeTek_GetTags", ... */
+    int64_t args[6];       /* integer arguments; handles as their sim numbers, see text */
+    uint32_t arg_count;
+    int64_t result;        /* returned status or count; 0 for void functions */
+    const char* text;      /* one readable line: function, arguments, result */
+} StsimCall;
+
+/* The call log: every SDK call since the last reset or clear, in order. stsim_call returns 0
+ * past the end. Pointers stay valid until the next reset or clear. */
+STAPI_API size_t stsim_call_count(void);
+STAPI_API int stsim_call(size_t index, StsimCall* call);
+STAPI_API void stsim_clear_calls(void);
+/* How many logged calls were to `function`. */
+STAPI_API size_t stsim_count_calls(const char* function);
+
+typedef struct StsimWrite {
+    int tag;
+    uint32_t block;
+    uint8_t bytes[4];
+    uint32_t length;
+    int32_t status;
+} StsimWrite;
+
+/* Every SkyeTek_WriteTagData, failed ones included, in order. */
+STAPI_API size_t stsim_write_count(void);
+STAPI_API int stsim_write(size_t index, StsimWrite* write);
+
+/* ---- Accounting ------------------------------------------------------------------------- */
+
+/* Objects handed out and not yet given back: device lists, reader lists, tag lists and data
+ * objects together. */
+STAPI_API uint32_t stsim_outstanding(void);
+/* Releases of something never handed out or already given back, or with a wrong count. They
+ * are recorded, never acted on. stsim_release_error gives the text of the index-th, or NULL. */
+STAPI_API uint32_t stsim_release_errors(void);
+STAPI_API const char* stsim_release_error(uint32_t index);
+
+/* ---- Field file ---------------------------------------------------------------------------- */
+
+/* Replace the world by the field file at `path` and attach it: every successful block write is
+ * then saved back to it atomically. On failure returns 0, writes "FILE:LINE: what is wrong"
+ * into `error` (at most error_size bytes, terminated) and leaves the world and the file as they
+ * were. */
+STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size);
+
+/* The error of the field file named by STAPI_SIM_FIELD at load, or NULL when it loaded. After
+ * such an error the world is empty: no device is found. */
+STAPI_API const char* stsim_field_error(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* STAPI_SIM_H */

@@ -1,0 +1,25 @@
+// The call frame every export shares: the last status and error text that GetError reports,
+// and the readiness check that guarded exports begin with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frame/status.h"
+
+namespace korvel {
+
+// Status of the last failure, or STATUS_SUCCESS. An SDK status is stored as it came.
+extern std::int32_t LastStatus;
+// Text of the last failure in Windows-1251 bytes; empty after success.
+extern std::string LastErrorText;
+
+// Replaces both at once.
+void SetFailure(std::int32_t status, std::string_view text);
+
+// Resets status and text, then answers whether a reader is open. When none is, leaves
+// STATUS_NO_READER with its text.
+bool EnsureReaderReady();
+
+}  // namespace korvel

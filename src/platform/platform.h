@@ -1,0 +1,52 @@
+// The few things the library takes from the operating system, behind one seam: the host
+// executable's path, the settings-file reader, a file-exists test, a pause, and the clock with
+// local-time conversions. One implementation per platform is compiled (platform_posix.cpp,
+// platform_windows.cpp). Tests may replace the sleeper and the clock; the library never does.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace korvel::platform {
+
+// The separator the platform puts between directories of a path.
+#if defined(_WIN32)
+inline constexpr char kDirectorySeparator = '\\';
+#else
+inline constexpr char kDirectorySeparator = '/';
+#endif
+
+// Full path of the executable of the current process, of any length; empty when unknown.
+std::string ExecutablePath();
+
+// The integer value of `key` in `section` of the INI file at `path`, read as the platform's
+// profile reader reads it; `fallback` when the file, the section or the key is missing, or the
+// key's value is empty.
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
+                            const std::string& key, std::int32_t fallback);
+
+// True when the file at `path` exists and can be opened for reading. Nothing is created.
+bool FileReadable(const std::string& path);
+
+// Blocks the calling thread for `milliseconds`, through the current sleeper.
+void Sleep(std::uint32_t milliseconds);
+
+// Seconds since 1970-01-01 00:00:00 UTC, through the current clock.
+std::int64_t CurrentTime();
+
+// Local broken-down time of a time value in the host's time zone; nullopt when it has none.
+std::optional<std::tm> LocalTime(std::int64_t time_value);
+
+// The time value of a broken-down local time (mktime), or -1 when it cannot be represented.
+std::int64_t MakeLocalTime(std::tm local);
+
+// Test seam. Each setter installs a replacement (nullptr restores the real one) and returns
+// the one it replaced.
+using Sleeper = void (*)(std::uint32_t milliseconds);
+using Clock = std::int64_t (*)();
+Sleeper SetSleeper(Sleeper sleeper);
+Clock SetClock(Clock clock);
+
+}  // namespace korvel::platform

@@ -1,0 +1,74 @@
+// POSIX implementation of the platform seam.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/profile_text.h"
+
+namespace korvel::platform {
+
+std::string ExecutablePath() {
+    // readlink does not say whether it truncated, so grow the room until the answer fits.
+    std::vector<char> room(256);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", room.data(), room.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < room.size()) {
+            return std::string(room.data(), static_cast<std::size_t>(length));
+        }
+        room.resize(room.size() * 2);
+    }
+}
+
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
+                            const std::string& key, std::int32_t fallback) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return fallback;
+    }
+    const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ProfileInt(content, section, key).value_or(fallback);
+}
+
+bool FileReadable(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    // A directory opens for reading here too, but it is no settings file.
+    struct stat status {};
+    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    close(descriptor);
+    return regular;
+}
+
+void RealSleep(std::uint32_t milliseconds) {
+    timespec remaining{static_cast<time_t>(milliseconds / 1000),
+                       static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+std::int64_t RealCurrentTime() { return static_cast<std::int64_t>(time(nullptr)); }
+
+std::optional<std::tm> LocalTime(std::int64_t time_value) {
+    const time_t value = static_cast<time_t>(time_value);
+    std::tm local{};
+    if (localtime_r(&value, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return local;
+}
+
+std::int64_t MakeLocalTime(std::tm local) { return static_cast<std::int64_t>(mktime(&local)); }
+
+}  // namespace korvel::platform

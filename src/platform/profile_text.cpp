@@ -1,0 +1,108 @@
+#include "platform/profile_text.h"
+
+namespace korvel::platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int DigitValue(char c, unsigned base) {
+    int value = -1;
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else if (base == 16 && Lower(c) >= 'a' && Lower(c) <= 'f') {
+        value = Lower(c) - 'a' + 10;
+    }
+    return value;
+}
+
+std::int32_t IntegerValue(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    unsigned base = 10;
+    if (text.size() >= 2 && text[0] == '0' && Lower(text[1]) == 'x') {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    std::uint32_t value = 0;
+    for (char c : text) {
+        const int digit = DigitValue(c, base);
+        if (digit < 0) {
+            break;
+        }
+        value = value * base + static_cast<std::uint32_t>(digit);
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ProfileInt(std::string_view content, std::string_view section,
+                                       std::string_view key) {
+    bool in_section = false;
+    bool section_seen = false;
+    while (!content.empty()) {
+        const std::size_t end = content.find('\n');
+        std::string_view line = Trim(content.substr(0, end));
+        content = end == std::string_view::npos ? std::string_view{} : content.substr(end + 1);
+
+        if (line.empty() || line.front() == ';') {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+            if (in_section) {
+                // Only the first section of that name is read.
+                return std::nullopt;
+            }
+            in_section = !section_seen && SameName(name, section);
+            section_seen = section_seen || in_section;
+            continue;
+        }
+        if (!in_section) {
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || !SameName(Trim(line.substr(0, equals)), key)) {
+            continue;
+        }
+        const std::string_view value = Trim(line.substr(equals + 1));
+        if (value.empty()) {
+            return std::nullopt;
+        }
+        return IntegerValue(value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace korvel::platform

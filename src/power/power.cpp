@@ -1,0 +1,63 @@
+// SetPower, GetPower and GetOptimalPower.
+#include "power/power.h"
+
+#include "frame/error_texts.h"
+#include "frame/frame.h"
+#include "frame/log.h"
+#include "korvel.h"
+#include "reader/reader_state.h"
+#include "reader/system_parameter.h"
+
+namespace korvel {
+namespace {
+
+std::int32_t FirstByteOf(std::uint32_t parameter) {
+    IntArray values;
+    ReadSystemParameter(FirstReader(), parameter, values);
+    return values.Empty() ? 0 : values[0];
+}
+
+}  // namespace
+
+void SetRawPower(std::int32_t raw) {
+    IntArray values;
+    values.Append(raw);
+    WriteSystemParameter(FirstReader(), POWER_PARAMETER, values);
+}
+
+std::int32_t GetRawPower() { return FirstByteOf(POWER_PARAMETER); }
+
+std::int32_t GetRawOptimalPower() { return FirstByteOf(OPTIMAL_POWER_PARAMETER); }
+
+}  // namespace korvel
+
+using namespace korvel;
+
+int SetPower(int power_db) noexcept {
+    if (!EnsureReaderReady()) {
+        return 0;
+    }
+    if (power_db < MIN_POWER_DB || power_db > MAX_POWER_DB) {
+        SetFailure(STATUS_BAD_POWER, error_text::kBadPower);
+        return 0;
+    }
+    LogLine("Setting power: " + DecimalText(power_db) + " db.");
+    SetRawPower(RawFromDb(power_db));
+    // Read back rather than echo: a reader may refuse or round the value.
+    LogLine("Have current power: " + DecimalText(GetPower()) + " db.");
+    return 1;
+}
+
+int GetPower() noexcept {
+    if (!EnsureReaderReady()) {
+        return -1;
+    }
+    return DbFromRaw(GetRawPower());
+}
+
+int GetOptimalPower() noexcept {
+    if (!EnsureReaderReady()) {
+        return -1;
+    }
+    return DbFromRaw(GetRawOptimalPower());
+}

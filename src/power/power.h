@@ -1,0 +1,24 @@
+// Transmit power: the reader holds it as one raw byte, tenths of a dB above 5 dB.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/stapi.h"
+
+namespace korvel {
+
+inline constexpr std::uint32_t POWER_PARAMETER = STAPI_PARAMETER_POWER;
+inline constexpr std::uint32_t OPTIMAL_POWER_PARAMETER = STAPI_PARAMETER_OPTIMAL_POWER;
+inline constexpr std::int32_t MIN_POWER_DB = 10;
+inline constexpr std::int32_t MAX_POWER_DB = 30;
+
+constexpr std::int32_t RawFromDb(std::int32_t db) { return db * 10 - 50; }
+constexpr std::int32_t DbFromRaw(std::int32_t raw) { return raw / 10 + 5; }
+
+// Sends one raw byte (the low 8 bits of `raw`) to the power parameter of the first reader.
+void SetRawPower(std::int32_t raw);
+// The first byte of the power parameter, or 0 when it cannot be read.
+std::int32_t GetRawPower();
+std::int32_t GetRawOptimalPower();
+
+}  // namespace korvel

@@ -1,0 +1,83 @@
+// OpenReader, CloseReader and ReaderVersion.
+#include <cstring>
+#include <string>
+
+#include "config/power_settings.h"
+#include "frame/error_texts.h"
+#include "frame/frame.h"
+#include "frame/log.h"
+#include "korvel.h"
+#include "platform/platform.h"
+#include "reader/reader_link.h"
+#include "reader/reader_state.h"
+#include "reader/system_parameter.h"
+
+namespace korvel {
+
+ReaderStateRecord ReaderState;
+
+namespace {
+
+bool AnyReaderStateHeld() {
+    return ReaderState.device_list != nullptr || ReaderState.reader_list != nullptr ||
+           ReaderState.device_count != 0 || ReaderState.reader_count != 0;
+}
+
+// One discovery attempt; true when a reader was found and both lists are held.
+bool DiscoverOnce() {
+    ReaderState.device_count = SkyeTek_DiscoverDevices(&ReaderState.device_list);
+    if (ReaderState.device_count == 0) {
+        return false;
+    }
+    ReaderState.reader_count = SkyeTek_DiscoverReaders(
+        ReaderState.device_list, ReaderState.device_count, &ReaderState.reader_list);
+    if (ReaderState.reader_count != 0) {
+        return true;
+    }
+    // Devices without a reader are of no use; give them back at once.
+    SkyeTek_FreeDevices(ReaderState.device_list, ReaderState.device_count);
+    ReaderState.device_list = nullptr;
+    ReaderState.device_count = 0;
+    return false;
+}
+
+}  // namespace
+}  // namespace korvel
+
+using namespace korvel;
+
+int OpenReader(int attempts) noexcept {
+    LastStatus = STATUS_SUCCESS;
+    LogLine("Initializing reader with repeats = " + DecimalText(attempts));
+    if (AnyReaderStateHeld()) {
+        CloseReader();
+    }
+    for (int left = attempts; left > 0; --left) {
+        if (DiscoverOnce()) {
+            LoadPowerSettings();
+            SetPower(Power1);
+            return 1;
+        }
+        platform::Sleep(DISCOVERY_PAUSE_MS);
+    }
+    LogLine("Reader not initialized.");
+    SetFailure(STATUS_NO_READER, error_text::kNoReader);
+    return 0;
+}
+
+int CloseReader() noexcept {
+    // Both releases are made even with nothing open: the SDK accepts empty lists.
+    SkyeTek_FreeReaders(ReaderState.reader_list, ReaderState.reader_count);
+    SkyeTek_FreeDevices(ReaderState.device_list, ReaderState.device_count);
+    ReaderState = ReaderStateRecord{};
+    return 1;
+}
+
+int ReaderVersion(char* buffer) noexcept {
+    if (!EnsureReaderReady() || buffer == nullptr) {
+        return 0;
+    }
+    const std::string text = VersionText(FirstReader());
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 1;
+}

@@ -1,0 +1,44 @@
+#include "reader/system_parameter.h"
+
+#include "util/hex.h"
+
+namespace korvel {
+
+void ReadSystemParameter(StReader reader, std::uint32_t parameter, IntArray& values) {
+    values.Clear();
+    StData* data = nullptr;
+    const std::int32_t status = SkyeTek_GetSystemParameter(reader, parameter, &data);
+    if (status != 1 || data == nullptr) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < data->length; ++i) {
+        values.Append(data->bytes[i]);
+    }
+    SkyeTek_FreeData(data);
+}
+
+void WriteSystemParameter(StReader reader, std::uint32_t parameter, const IntArray& values) {
+    StData* data = SkyeTek_AllocateData(values.Count());
+    if (data == nullptr) {
+        // Without a data object there is nothing to send; the caller reads the value back anyway.
+        return;
+    }
+    for (std::uint32_t i = 0; i < values.Count(); ++i) {
+        data->bytes[i] = static_cast<std::uint8_t>(values[i] & 0xFF);
+    }
+    SkyeTek_SetSystemParameter(reader, parameter, data);
+    SkyeTek_FreeData(data);
+}
+
+std::string VersionText(StReader reader) {
+    IntArray values;
+    ReadSystemParameter(reader, VERSION_PARAMETER, values);
+    std::string text;
+    for (std::int32_t value : values) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(value);
+        AppendHexBytes(text, &byte, 1);
+    }
+    return text;
+}
+
+}  // namespace korvel
