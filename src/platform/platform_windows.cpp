@@ -1,0 +1,60 @@
+// Windows implementation of the platform seam.
+#include <windows.h>
+
+#include <time.h>
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korvel::platform {
+
+std::string ExecutablePath() {
+    // GetModuleFileNameA truncates silently when the room is short; grow it until it fits.
+    std::vector<char> room(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, room.data(), static_cast<DWORD>(room.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < room.size()) {
+            return std::string(room.data(), length);
+        }
+        room.resize(room.size() * 2);
+    }
+}
+
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
+                            const std::string& key, std::int32_t fallback) {
+    return static_cast<std::int32_t>(
+        GetPrivateProfileIntA(section.c_str(), key.c_str(), fallback, path.c_str()));
+}
+
+bool FileReadable(const std::string& path) {
+    // Opened as an existing file with no sharing, the way the settings file has always been
+    // probed; a directory does not open this way.
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+void RealSleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+std::int64_t RealCurrentTime() { return static_cast<std::int64_t>(_time64(nullptr)); }
+
+std::optional<std::tm> LocalTime(std::int64_t time_value) {
+    const __time64_t value = time_value;
+    std::tm local{};
+    if (_localtime64_s(&local, &value) != 0) {
+        return std::nullopt;
+    }
+    return local;
+}
+
+std::int64_t MakeLocalTime(std::tm local) { return static_cast<std::int64_t>(_mktime64(&local)); }
+
+}  // namespace korvel::platform
