@@ -1,0 +1,64 @@
+// CheckTag: reports the mark and sign date of the wanted tag, at the reader's current power.
+#include <string>
+
+#include "frame/error_texts.h"
+#include "frame/frame.h"
+#include "frame/log.h"
+#include "korvel.h"
+#include "ops/host_buffer.h"
+#include "reader/reader_state.h"
+#include "tagdata/inventory_scan.h"
+#include "tagdata/record_io.h"
+#include "tagdata/sign_record.h"
+#include "tagdata/tag_id.h"
+
+using namespace korvel;
+
+namespace {
+
+inline constexpr std::uint32_t MARK_BYTE = 2;
+
+// The record of the matching tag decides the call; returns its result.
+int CheckRecord(StTag* tag, const std::string& id_text, char* buffer) {
+    ByteArray record;
+    LastStatus = ReadSignRecord(FirstReader(), tag, record);
+    if (LastStatus != STATUS_SUCCESS) {
+        SetFailure(LastStatus, error_text::kReadError);
+        return 0;
+    }
+    // Zeros first: a cleared tag is refused whatever its check byte works out to.
+    if (IsAllZero(record) || !VerifySignRecord(record, id_text)) {
+        SetFailure(STATUS_SUCCESS, error_text::kBadRecord);
+        return 0;
+    }
+    AppendToHostBuffer(buffer, "/" + DecimalText(record[MARK_BYTE]) + "/" + SignDateText(record));
+    return 1;
+}
+
+}  // namespace
+
+int CheckTag(const char* wanted_id, char* buffer) noexcept {
+    if (!EnsureReaderReady() || wanted_id == nullptr || buffer == nullptr) {
+        return 0;
+    }
+    bool matched = false;
+    int result = 0;
+    const ScanOutcome scan =
+        InventoryScan(CHECK_LINES, [&](StTag* tag, const std::string& id_text) {
+            if (!MatchesWantedId(id_text, wanted_id)) {
+                return WalkStep::kGoOn;
+            }
+            matched = true;
+            result = CheckRecord(tag, id_text, buffer);
+            return WalkStep::kStop;
+        });
+    if (matched) {
+        return result;
+    }
+    // Only the count tells an empty field from one without the wanted tag; a failed inventory
+    // that delivered a count keeps the SDK's status.
+    if (scan.count == 0) {
+        SetFailure(STATUS_TAG_NOT_FOUND, error_text::kTagNotFound + std::string(wanted_id));
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "ops/survey_pass.h"
+
+#include <string>
+
+#include "frame/frame.h"
+#include "frame/log.h"
+#include "platform/platform.h"
+#include "reader/reader_state.h"
+#include "tagdata/inventory_scan.h"
+#include "tagdata/record_io.h"
+#include "tagdata/sign_record.h"
+
+namespace korvel {
+namespace {
+
+// A tag is listed once its record was read; the date text only when the record is its own.
+WalkStep ReadIntoList(TagDateList& list, StTag* tag, const std::string& id_text) {
+    ByteArray record;
+    LastStatus = ReadSignRecord(FirstReader(), tag, record);
+    if (LastStatus == STATUS_SUCCESS) {
+        const std::string date_text =
+            VerifySignRecord(record, id_text) ? SignDateText(record) : std::string();
+        list.PutTagDate(id_text, date_text);
+    }
+    return WalkStep::kGoOn;
+}
+
+}  // namespace
+
+int SurveyPass(TagDateList& list, std::int32_t attempts) {
+    LogLine("Reading tags. Number of attempts = " + DecimalText(attempts));
+    // A 32-bit counter would overflow after the last of INT32_MAX attempts.
+    for (std::int64_t attempt = 1; attempt <= attempts; ++attempt) {
+        LogLine("Attempt " + DecimalText(static_cast<std::int32_t>(attempt)) + " of " +
+                DecimalText(attempts));
+        InventoryScan(SURVEY_LINES, [&list](StTag* tag, const std::string& id_text) {
+            return ReadIntoList(list, tag, id_text);
+        });
+        platform::Sleep(SURVEY_PAUSE_MS);
+    }
+    return 1;
+}
+
+}  // namespace korvel

@@ -1,0 +1,59 @@
+#include "ops/write_pass.h"
+
+#include <string>
+
+#include "frame/error_texts.h"
+#include "frame/frame.h"
+#include "frame/log.h"
+#include "reader/reader_state.h"
+#include "tagdata/inventory_scan.h"
+#include "tagdata/record_io.h"
+#include "tagdata/sign_record.h"
+#include "tagdata/tag_id.h"
+
+namespace korvel {
+
+int WritePass(const char* wanted_id, std::uint32_t mark) {
+    if (!EnsureReaderReady() || wanted_id == nullptr) {
+        return 0;
+    }
+    LogLine("WriteTag");
+    enum class Outcome { kNotFound, kWritten, kWriteFailed };
+    Outcome outcome = Outcome::kNotFound;
+    const ScanOutcome scan =
+        InventoryScan(WRITE_PASS_LINES, [&](StTag* tag, const std::string& id_text) {
+            if (!MatchesWantedId(id_text, wanted_id)) {
+                LogLine("Found not wanted tag.");
+                return WalkStep::kGoOn;
+            }
+            LogLine("Found wanted tag.");
+            ByteArray record;
+            BuildSignRecord(record, id_text, mark);
+            LastStatus = WriteSignRecord(FirstReader(), tag, record);
+            if (LastStatus == STATUS_SUCCESS) {
+                LogLine("Successfully signed.");
+                outcome = Outcome::kWritten;
+            } else {
+                // Later tags, even ones with the same ID, are not tried after a failed write.
+                LogLine("Memory write error.");
+                SetFailure(LastStatus, error_text::kWriteError);
+                outcome = Outcome::kWriteFailed;
+            }
+            return WalkStep::kStop;
+        });
+    if (scan.status != STATUS_SUCCESS) {
+        return 0;
+    }
+    switch (outcome) {
+        case Outcome::kWritten:
+            return 1;
+        case Outcome::kWriteFailed:
+            return 0;
+        case Outcome::kNotFound:
+            break;
+    }
+    SetFailure(STATUS_TAG_NOT_FOUND, error_text::kTagNotFound + std::string(wanted_id));
+    return 0;
+}
+
+}  // namespace korvel

@@ -1,0 +1,55 @@
+#include "tagdata/inventory_scan.h"
+
+#include "frame/frame.h"
+#include "frame/log.h"
+#include "reader/reader_state.h"
+#include "tagdata/tag_id.h"
+
+namespace korvel {
+namespace {
+
+// An entry without an ID record has the empty ID text, which no prefix test accepts.
+std::string IdTextOf(const StTag* tag) {
+    if (tag == nullptr || tag->id == nullptr) {
+        return {};
+    }
+    return TagIdText(tag->id->bytes, tag->id->length);
+}
+
+}  // namespace
+
+ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
+    StTag** tags = nullptr;
+    std::uint16_t count = 0;
+    const std::int32_t status = SkyeTek_GetTags(FirstReader(), INVENTORY_TAG_TYPE, &tags, &count);
+    LastStatus = status;
+    if (lines.getting_tags) {
+        LogLine("Getting Tags ..");
+    }
+    if (status != STATUS_SUCCESS) {
+        return {status, count};
+    }
+    if (lines.tags) {
+        LogLine("Found " + DecimalText(count) + " tag(s).");
+    }
+    // A list that came without its array has nothing to walk, but is still given back.
+    const std::uint16_t walkable = tags != nullptr ? count : 0;
+    for (std::uint16_t index = 0; index < walkable; ++index) {
+        const std::string id_text = IdTextOf(tags[index]);
+        if (lines.tags) {
+            LogLine("Tag: " + id_text);
+        }
+        if (!HasAcceptedPrefix(id_text)) {
+            LogLine("Bad mask. Tag skipped.");
+            continue;
+        }
+        if (step(tags[index], id_text) == WalkStep::kStop) {
+            break;
+        }
+    }
+    // Only now: the per-tag steps read and write tags through their entries in this list.
+    SkyeTek_FreeTags(FirstReader(), tags, count);
+    return {status, count};
+}
+
+}  // namespace korvel

@@ -1,0 +1,45 @@
+// InventoryScan: the one way the library lists the tags in the field. The write pass, CheckTag
+// and each survey attempt run it; they differ only in the lines it logs and in what they do with
+// each accepted tag.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sdk/stapi.h"
+
+namespace korvel {
+
+// Tag-type selector of every inventory call; its meaning is the SDK's.
+inline constexpr std::uint32_t INVENTORY_TAG_TYPE = STAPI_TAG_TYPE_INVENTORY;
+static_assert(INVENTORY_TAG_TYPE == 0x8200u);
+
+// Which progress lines a scan logs. "Bad mask. Tag skipped." is logged for every caller.
+struct ScanLines {
+    bool getting_tags;  // "Getting Tags .." once the inventory call has returned
+    bool tags;          // "Found N tag(s)." and one "Tag: " line per entry
+};
+
+inline constexpr ScanLines WRITE_PASS_LINES{.getting_tags = true, .tags = true};
+inline constexpr ScanLines CHECK_LINES{.getting_tags = false, .tags = false};
+inline constexpr ScanLines SURVEY_LINES{.getting_tags = false, .tags = true};
+
+enum class WalkStep { kGoOn, kStop };
+
+// Called for each entry that carries the accepted prefix, in list order. The tag reference is
+// valid only during the call: the list is released once the walk is over.
+using AcceptedTagStep = std::function<WalkStep(StTag* tag, const std::string& id_text)>;
+
+struct ScanOutcome {
+    std::int32_t status;  // of the inventory call; 1 when a list was delivered
+    std::uint16_t count;  // what the call left in the count, which it may set even on failure
+};
+
+// Lists the tags on the first reader, stores the inventory status in LastStatus, hands each
+// accepted entry to `step` until it answers kStop, and releases a delivered list exactly once
+// after the walk. A failed inventory call is left to the caller: nothing is walked or released.
+// Only to be run while a reader is open.
+ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step);
+
+}  // namespace korvel

@@ -1,0 +1,103 @@
+#include "tagdata/sign_record.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "util/hex.h"
+
+namespace korvel {
+namespace {
+
+inline constexpr std::uint32_t CLEARED_RECORD_SIZE = 10;
+inline constexpr std::size_t CHECKED_ID_CHARACTERS = 24;
+
+char TextAt(std::string_view text, std::size_t index) {
+    return index < text.size() ? text[index] : '\0';
+}
+
+}  // namespace
+
+std::int64_t SignEpoch() {
+    std::tm epoch{};
+    epoch.tm_year = 2006 - 1900;
+    epoch.tm_mon = 0;
+    epoch.tm_mday = 1;
+    epoch.tm_isdst = 0;  // standard time, even in a zone that keeps daylight saving in January
+    return platform::MakeLocalTime(epoch);
+}
+
+std::int32_t DaysSinceEpoch() {
+    // 64-bit seconds, so that a clock past 2038-01-19 still counts forward; the quotient fits.
+    const std::int64_t elapsed = platform::CurrentTime() - SignEpoch();
+    return static_cast<std::int32_t>(elapsed / SECONDS_PER_DAY);
+}
+
+void BuildSignRecord(ByteArray& record, std::string_view id_text, std::uint32_t mark) {
+    record.Clear();
+    if (mark == CLEAR_MARK) {
+        for (std::uint32_t i = 0; i < CLEARED_RECORD_SIZE; ++i) {
+            record.Append(0);
+        }
+        return;
+    }
+    // Only the low 16 bits of the day count are kept: a negative count is stored in two's
+    // complement, and counts from 65536 on wrap.
+    const auto days = static_cast<std::uint32_t>(DaysSinceEpoch());
+    record.Append(static_cast<std::uint8_t>(days >> 8));
+    record.Append(static_cast<std::uint8_t>(days));
+    record.Append(static_cast<std::uint8_t>(mark));
+    record.Append(CheckByte(record, id_text));
+}
+
+std::uint8_t HexDigitValue(char character) {
+    if (character >= '0' && character <= '9') {
+        return static_cast<std::uint8_t>(character - '0');
+    }
+    if (character >= 'A' && character <= 'F') {
+        return static_cast<std::uint8_t>(character - 'A' + 10);
+    }
+    return 0;
+}
+
+std::uint8_t CheckByte(const ByteArray& record, std::string_view id_text) {
+    std::uint8_t check = RecordByte(record, 0) ^ RecordByte(record, 1) ^ RecordByte(record, 2);
+    for (std::size_t i = 0; i < CHECKED_ID_CHARACTERS; i += 2) {
+        check ^= static_cast<std::uint8_t>(HexDigitValue(TextAt(id_text, i)) * 16 +
+                                           HexDigitValue(TextAt(id_text, i + 1)));
+    }
+    return check;
+}
+
+bool VerifySignRecord(const ByteArray& record, std::string_view id_text) {
+    return record.Count() >= 4 && CheckByte(record, id_text) == record[3];
+}
+
+bool IsAllZero(const ByteArray& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+std::string SignDateText(const ByteArray& record) {
+    if (record.Count() < 2) {
+        return {};
+    }
+    const std::int64_t days = record[0] * 256 + record[1];
+    if (days == 0) {
+        return {};
+    }
+    // 64-bit seconds: counts past 2038-01-19 decode to their own date, not a wrapped one.
+    return LocalDateText(SignEpoch() + days * SECONDS_PER_DAY);
+}
+
+std::string LocalDateText(std::int64_t time_value) {
+    const std::optional<std::tm> local = platform::LocalTime(time_value);
+    if (!local) {
+        return "INCORRECT TIME VALUE [" + HexText(static_cast<std::uint32_t>(time_value)) + "].";
+    }
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%d", &*local);
+    return std::string(text.data(), length);
+}
+
+}  // namespace korvel

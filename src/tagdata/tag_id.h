@@ -1,0 +1,26 @@
+// Tag ID texts: how a tag is named, which tags the library handles at all, and how a tag is
+// recognised as the one a caller wants.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// The text of the first six ID bytes that every tag the library handles carries. The build
+// chooses it (KORVEL_ACCEPTED_PREFIX) and checks its form.
+inline constexpr std::string_view AcceptedPrefix = KORVEL_ACCEPTED_PREFIX;
+static_assert(AcceptedPrefix.size() == 12, "the accepted prefix names exactly six ID bytes");
+
+// Two upper-case hexadecimal digits per ID byte, in byte order, with no separators.
+std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count);
+
+// True when the text starts with AcceptedPrefix; shorter texts never do.
+bool HasAcceptedPrefix(std::string_view id_text);
+
+// Whole-text equality: same length, same bytes. Nothing is trimmed or case-folded, so a
+// lower-case wanted ID never matches an ID text.
+bool MatchesWantedId(std::string_view id_text, const char* wanted_id);
+
+}  // namespace korvel

@@ -1,0 +1,361 @@
+// The sign record and ID text rules, without a reader: tables of cases against fixed clocks
+// and zones.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "platform/platform.h"
+#include "tagdata/sign_record.h"
+#include "tagdata/tag_id.h"
+
+namespace korvel::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Fill(ByteArray& array, const Bytes& bytes) {
+    array.Clear();
+    for (std::uint8_t byte : bytes) {
+        array.Append(byte);
+    }
+}
+
+Bytes Contents(const ByteArray& array) {
+    return Bytes(array.begin(), array.end());
+}
+
+// The worked example: a zone of UTC+3, 2009-03-15 10:00 local is 07:00 UTC.
+constexpr char kUtcPlus3[] = "UTC-3";
+constexpr std::int64_t kExampleNow = 1237100400;
+constexpr char kExampleId[] = "1122334455667788990A0B0C";
+
+// ---- ID text ------------------------------------------------------------------------------
+
+TEST(TagIdTextTest, TwoUpperCaseDigitsPerByte) {
+    struct Case {
+        Bytes id;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{0x0A, 0xFF, 0x00}, "0AFF00"},
+        {{0xAB, 0x0C}, "AB0C"},
+        {{}, ""},
+        {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x0A, 0x0B, 0x0C}, kExampleId},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TagIdText(c.id.data(), static_cast<std::uint32_t>(c.id.size())), c.text);
+    }
+}
+
+TEST(AcceptedPrefixTest, OnlyTextsStartingWithIt) {
+    const std::string prefix(AcceptedPrefix);
+    std::string lower = prefix;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {prefix, true}, {prefix + "1020304050AA", true}, {prefix.substr(0, 11), false},
+        {"", false},    {"00" + prefix, false},          {"00" + prefix + "1020304050", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasAcceptedPrefix(c.text), c.accepted) << c.text;
+    }
+    if (lower != prefix) {
+        EXPECT_FALSE(HasAcceptedPrefix(lower + "1020304050AA"));
+    }
+}
+
+TEST(MatchesWantedIdTest, WholeTextCaseSensitive) {
+    const std::string id = kExampleId;
+    struct Case {
+        const char* wanted;
+        bool matches;
+    };
+    const Case cases[] = {
+        {kExampleId, true},
+        {"1122334455667788990a0b0c", false},
+        {"1122334455667788990A0B0C ", false},
+        {"1122334455667788990A0B", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesWantedId(id, c.wanted), c.matches) << (c.wanted ? c.wanted : "null");
+    }
+}
+
+// ---- Check byte and verification ------------------------------------------------------------
+
+TEST(HexDigitValueTest, UpperCaseDigitsOnly) {
+    struct Case {
+        char character;
+        int value;
+    };
+    const Case cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 0},  {'f', 0},
+                          {'G', 0}, {'/', 0}, {':', 0},  {'@', 0},  {'\0', 0}, {' ', 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(HexDigitValue(c.character), c.value) << "character " << int(c.character);
+    }
+}
+
+TEST(CheckByteTest, XorOfRecordAndFirstTwelveIdBytes) {
+    struct Case {
+        const char* name;
+        Bytes record;
+        std::string id_text;
+        std::uint8_t check;
+    };
+    const Case cases[] = {
+        {"worked example", {0x04, 0x91, 0x01}, kExampleId, 0x88},
+        {"other last ID byte", {0x04, 0x91, 0x01}, "1122334455667788990A0B0D", 0x89},
+        {"lower case reads a-f as 0", {0x04, 0x91, 0x01}, "1122334455667788990a0b0c", 0x85},
+        {"characters after the 24th ignored",
+         {0x04, 0x91, 0x01},
+         "1122334455667788990A0B0CFFEE",
+         0x88},
+        {"zero record", {0x00, 0x00, 0x00, 0x00}, kExampleId, 0x1C},
+        // Positions past a short text count as 0: 04 ^ 91 ^ 01 ^ 11 ^ 22 ^ 30.
+        {"short text, odd length",
+         {0x04, 0x91, 0x01},
+         "11223",
+         0x04 ^ 0x91 ^ 0x01 ^ 0x11 ^ 0x22 ^ 0x30},
+        {"empty text", {0x12, 0x34, 0x56}, "", 0x12 ^ 0x34 ^ 0x56},
+        {"missing record bytes count as 0", {0x04}, "", 0x04},
+    };
+    for (const Case& c : cases) {
+        ByteArray record;
+        Fill(record, c.record);
+        EXPECT_EQ(CheckByte(record, c.id_text), c.check) << c.name;
+    }
+}
+
+TEST(VerifySignRecordTest, AcceptsOnlyFourBytesWithTheirCheckByte) {
+    struct Case {
+        const char* name;
+        Bytes record;
+        std::string id_text;
+        bool verifies;
+    };
+    const Case cases[] = {
+        {"worked example", {0x04, 0x91, 0x01, 0x88}, kExampleId, true},
+        {"other ID", {0x04, 0x91, 0x01, 0x88}, "1122334455667788990A0B0D", false},
+        {"mark changed", {0x04, 0x91, 0x02, 0x88}, kExampleId, false},
+        {"day changed", {0x04, 0x92, 0x01, 0x88}, kExampleId, false},
+        {"extra bytes ignored", {0x04, 0x91, 0x01, 0x88, 0x77}, kExampleId, true},
+        {"cleared record", {0x00, 0x00, 0x00, 0x00}, kExampleId, false},
+        {"three bytes", {0x04, 0x91, 0x01}, kExampleId, false},
+        // 00 00 00 would check as 00 with the empty text: only the missing byte 3 refuses it.
+        {"three zero bytes, empty text", {0x00, 0x00, 0x00}, "", false},
+        {"no bytes", {}, "", false},
+    };
+    for (const Case& c : cases) {
+        ByteArray record;
+        Fill(record, c.record);
+        EXPECT_EQ(VerifySignRecord(record, c.id_text), c.verifies) << c.name;
+    }
+}
+
+TEST(IsAllZeroTest, EmptyOrZerosOnly) {
+    struct Case {
+        Bytes bytes;
+        bool all_zero;
+    };
+    const Case cases[] = {{{}, true},
+                          {{0, 0, 0, 0}, true},
+                          {Bytes(10, 0), true},
+                          {{0, 0, 0, 1}, false},
+                          {{0x80, 0, 0, 0}, false}};
+    for (const Case& c : cases) {
+        ByteArray array;
+        Fill(array, c.bytes);
+        EXPECT_EQ(IsAllZero(array), c.all_zero) << ::testing::PrintToString(c.bytes);
+    }
+}
+
+// ---- Clock, day count and dates -------------------------------------------------------------
+
+class FixedClockTest : public ::testing::Test {
+  protected:
+    FakePlatform platform_;
+};
+
+struct ZoneEpoch {
+    const char* zone;
+    std::int64_t epoch;
+};
+
+TEST_F(FixedClockTest, SignEpochIsLocalStandardMidnight) {
+    const ZoneEpoch cases[] = {
+        {"UTC0", 1136073600},
+        {kUtcPlus3, 1136073600 - 3 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", 1136073600 + 5 * 3600},
+        // January is summer on the southern half: standard time all the same.
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 1136073600 - 10 * 3600},
+    };
+    for (const ZoneEpoch& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(SignEpoch(), c.epoch) << c.zone;
+    }
+}
+
+TEST_F(FixedClockTest, DaysSinceEpochTruncatesTowardZero) {
+    ScopedTimeZone zone(kUtcPlus3);
+    const std::int64_t epoch = SignEpoch();
+    struct Case {
+        std::int64_t offset;
+        std::int32_t days;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {-3600, 0},
+        {-86399, 0},
+        {-86400 * 5 / 2, -2},
+        {86399, 0},
+        {86400, 1},
+        {kExampleNow - epoch, 1169},
+        // Past 2038-01-19 the count goes on: 2100-01-01 00:00 local.
+        {34333LL * 86400, 34333},
+        {65536LL * 86400 + 10, 65536},
+    };
+    for (const Case& c : cases) {
+        FakePlatform::Now() = epoch + c.offset;
+        EXPECT_EQ(DaysSinceEpoch(), c.days) << "offset " << c.offset;
+    }
+}
+
+TEST_F(FixedClockTest, BuildSignRecordOfDayMarkAndCheck) {
+    ScopedTimeZone zone(kUtcPlus3);
+    const std::int64_t epoch = SignEpoch();
+    struct Case {
+        const char* name;
+        std::int64_t now;
+        std::uint32_t mark;
+        Bytes record;
+    };
+    const Case cases[] = {
+        {"worked example", kExampleNow, 1, {0x04, 0x91, 0x01, 0x88}},
+        {"mark keeps its low byte",
+         kExampleNow,
+         0x1FF,
+         {0x04, 0x91, 0xFF, 0x04 ^ 0x91 ^ 0xFF ^ 0x1C}},
+        {"mark 0 still signs", kExampleNow, 0, {0x04, 0x91, 0x00, 0x04 ^ 0x91 ^ 0x1C}},
+        {"mark 0xFFFFFFFE signs",
+         kExampleNow,
+         0xFFFFFFFE,
+         {0x04, 0x91, 0xFE, 0x04 ^ 0x91 ^ 0xFE ^ 0x1C}},
+        {"on the epoch day", epoch + 3600, 1, {0x00, 0x00, 0x01, 0x01 ^ 0x1C}},
+        {"two and a half days early",
+         epoch - 86400 * 5 / 2,
+         1,
+         {0xFF, 0xFE, 0x01, 0xFF ^ 0xFE ^ 0x01 ^ 0x1C}},
+        {"day 65537 keeps low 16 bits",
+         epoch + 65537LL * 86400,
+         1,
+         {0x00, 0x01, 0x01, 0x01 ^ 0x01 ^ 0x1C}},
+        {"cleared", kExampleNow, CLEAR_MARK, Bytes(10, 0)},
+    };
+    for (const Case& c : cases) {
+        FakePlatform::Now() = c.now;
+        ByteArray record;
+        Fill(record, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});  // emptied first, storage kept
+        const std::uint32_t capacity = record.Capacity();
+        BuildSignRecord(record, kExampleId, c.mark);
+        EXPECT_EQ(Contents(record), c.record) << c.name;
+        EXPECT_EQ(record.Capacity(), capacity) << c.name;
+    }
+}
+
+// A clock that counts its readings, to show that clearing never asks for the time.
+int clock_readings = 0;
+std::int64_t CountingClock() {
+    ++clock_readings;
+    return kExampleNow;
+}
+
+TEST(BuildSignRecordClearTest, ClearingDoesNotReadTheClock) {
+    const platform::Clock previous = platform::SetClock(&CountingClock);
+    clock_readings = 0;
+    ByteArray record;
+    BuildSignRecord(record, kExampleId, CLEAR_MARK);
+    const int clearing_readings = clock_readings;
+    BuildSignRecord(record, kExampleId, 1);
+    platform::SetClock(previous);
+    EXPECT_EQ(clearing_readings, 0);
+    EXPECT_GT(clock_readings, 0);
+}
+
+TEST_F(FixedClockTest, SignDateTextOfTheDayCount) {
+    ScopedTimeZone zone(kUtcPlus3);
+    struct Case {
+        const char* name;
+        Bytes record;
+        std::string date;
+    };
+    const Case cases[] = {
+        {"worked example", {0x04, 0x91, 0x01, 0x88}, "2009-03-15"},
+        {"check byte plays no part", {0x04, 0x91, 0x07, 0x00}, "2009-03-15"},
+        {"day 1", {0x00, 0x01}, "2006-01-02"},
+        {"day 0", {0x00, 0x00, 0x01, 0x1D}, ""},
+        {"cleared", Bytes(10, 0), ""},
+        {"no bytes", {}, ""},
+        {"one byte", {0x04}, ""},
+        {"past 2038", {0x86, 0x1D}, "2100-01-01"},
+        {"day 65534", {0xFF, 0xFE, 0x01, 0x00}, "2185-06-05"},
+        {"last day", {0xFF, 0xFF}, "2185-06-06"},
+    };
+    for (const Case& c : cases) {
+        ByteArray record;
+        Fill(record, c.record);
+        EXPECT_EQ(SignDateText(record), c.date) << c.name;
+    }
+}
+
+TEST_F(FixedClockTest, DateFollowsTheZoneOfTheHost) {
+    ByteArray record;
+    Fill(record, {0x04, 0x91, 0x01, 0x88});
+    const char* zones[] = {"UTC0", kUtcPlus3, "EST5EDT,M3.2.0,M11.1.0", "<+14>-14", "<-12>12"};
+    for (const char* name : zones) {
+        ScopedTimeZone zone(name);
+        EXPECT_EQ(SignDateText(record), "2009-03-15") << name;
+    }
+}
+
+// Between 00:00 and 01:00 of daylight-saving time the count is still the day before.
+TEST_F(FixedClockTest, FirstHourOfDaylightSavingCountsAsThePreviousDay) {
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case {
+        std::int64_t now;
+        std::string date;
+    };
+    const Case cases[] = {
+        {1278714600, "2010-07-09"},  // 2010-07-10 00:30 CEST
+        {1278718200, "2010-07-10"},  // 2010-07-10 01:30 CEST
+        {1263079800, "2010-01-10"},  // 2010-01-10 00:30 CET
+    };
+    for (const Case& c : cases) {
+        FakePlatform::Now() = c.now;
+        ByteArray record;
+        BuildSignRecord(record, kExampleId, 1);
+        EXPECT_EQ(SignDateText(record), c.date) << c.now;
+    }
+}
+
+TEST(LocalDateTextTest, DateOrFailureTextNeverEmpty) {
+    ScopedTimeZone zone("UTC0");
+    EXPECT_EQ(LocalDateText(0), "1970-01-01");
+    EXPECT_EQ(LocalDateText(-1), "1969-12-31");
+    EXPECT_EQ(LocalDateText(2147483648LL), "2038-01-19");
+    // No broken-down time holds this year; the low 32 bits are all ones.
+    EXPECT_EQ(LocalDateText(INT64_MAX), "INCORRECT TIME VALUE [FFFFFFFF].");
+}
+
+}  // namespace
+}  // namespace korvel::test

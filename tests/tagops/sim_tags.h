@@ -1,0 +1,91 @@
+// Tags for the simulated field, named the way the library names them. Needs only the
+// simulator's control interface, so host-style tests can use it as well as internal ones.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stapi_sim.h"
+
+namespace korvel::test {
+
+using IdBytes = std::vector<std::uint8_t>;
+using RecordBytes = std::array<std::uint8_t, 4>;
+
+inline constexpr char kPrefixText[] = KORVEL_ACCEPTED_PREFIX;
+
+inline std::uint8_t HexNibble(char c) {
+    return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+}
+
+// The six ID bytes the accepted prefix stands for.
+inline IdBytes PrefixBytes() {
+    IdBytes bytes;
+    for (std::size_t i = 0; i + 1 < sizeof kPrefixText; i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(HexNibble(kPrefixText[i]) * 16 +
+                                                  HexNibble(kPrefixText[i + 1])));
+    }
+    return bytes;
+}
+
+// A 96-bit ID that carries the accepted prefix and ends in `serial`.
+inline IdBytes AcceptedId(std::uint8_t serial) {
+    IdBytes bytes = PrefixBytes();
+    const IdBytes rest = {0x10, 0x20, 0x30, 0x40, 0x50, serial};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// Upper-case hexadecimal, written independently of the library's formatter.
+inline std::string HexOf(const IdBytes& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
+    }
+    return text;
+}
+
+inline constexpr std::uint32_t kTagBlocks = 8;
+
+inline int AddTag(const IdBytes& id, std::int32_t min_power_db = 0) {
+    return stsim_add_tag(id.data(), static_cast<std::uint32_t>(id.size()), min_power_db,
+                         kTagBlocks);
+}
+
+inline void PutRecord(int tag, const RecordBytes& record) {
+    const std::uint8_t block0[2] = {record[0], record[1]};
+    const std::uint8_t block1[2] = {record[2], record[3]};
+    stsim_set_block(tag, 0, block0);
+    stsim_set_block(tag, 1, block1);
+}
+
+inline RecordBytes RecordOf(int tag) {
+    std::uint8_t block0[2] = {};
+    std::uint8_t block1[2] = {};
+    stsim_get_block(tag, 0, block0);
+    stsim_get_block(tag, 1, block1);
+    return {block0[0], block0[1], block1[0], block1[1]};
+}
+
+// The check byte a record of these day and mark bytes needs for this ID.
+inline std::uint8_t ExpectedCheck(const IdBytes& id, std::uint8_t day_high, std::uint8_t day_low,
+                                  std::uint8_t mark) {
+    std::uint8_t check = day_high ^ day_low ^ mark;
+    for (std::size_t i = 0; i < 12 && i < id.size(); ++i) {
+        check ^= id[i];
+    }
+    return check;
+}
+
+// A record that verifies for the ID.
+inline RecordBytes ValidRecord(const IdBytes& id, std::uint16_t days, std::uint8_t mark) {
+    const auto high = static_cast<std::uint8_t>(days >> 8);
+    const auto low = static_cast<std::uint8_t>(days);
+    return {high, low, mark, ExpectedCheck(id, high, low, mark)};
+}
+
+}  // namespace korvel::test
