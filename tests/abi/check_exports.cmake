@@ -1,0 +1,31 @@
+# Fails unless LIBRARY defines exactly the twelve exports and imports the SDK's functions.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE defined RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${defined}")
+set(names)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* ([^ ]+)$" "\\1" name "${line}")
+    list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected CheckTag ClearSign CloseReader GetError GetOptimalPower GetPower OpenReader
+    ReadTags ReaderVersion SetPower SignTag _Z8WriteTagPcj)
+list(SORT expected)
+if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "exports are\n  ${names}\nexpected\n  ${expected}")
+endif()
+
+execute_process(COMMAND nm -D --undefined-only ${LIBRARY} OUTPUT_VARIABLE undefined)
+foreach(function DiscoverDevices DiscoverReaders FreeDevices FreeReaders GetTags FreeTags
+        ReadTagData WriteTagData GetSystemParameter SetSystemParameter AllocateData FreeData)
+    if(NOT undefined MATCHES "SkyeTek_${function}")
+        message(FATAL_ERROR "SkyeTek_${function} is not imported")
+    endif()
+endforeach()
+
+execute_process(COMMAND readelf -d ${LIBRARY} OUTPUT_VARIABLE dynamic)
+if(NOT dynamic MATCHES "NEEDED[^\n]*libstapi\\.so")
+    message(FATAL_ERROR "libstapi.so is not a DT_NEEDED entry")
+endif()
