@@ -7,7 +7,7 @@
 namespace korvel {
 
 class IniFile {
-public:
+  public:
     explicit IniFile(std::string path) : path_(std::move(path)) {}
     virtual ~IniFile() = default;
 
@@ -19,7 +19,7 @@ public:
     // The key's value, or 0 when the file, section or key is missing.
     std::int32_t GetInt(const std::string& section, const std::string& key) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -5,12 +5,12 @@
 #include "frame/frame.h"
 #include "frame/log.h"
 #include "korvel.h"
-#include "ops/host_buffer.h"
 #include "reader/reader_state.h"
 #include "tagdata/inventory_scan.h"
 #include "tagdata/record_io.h"
 #include "tagdata/sign_record.h"
 #include "tagdata/tag_id.h"
+#include "util/host_buffer.h"
 
 using namespace korvel;
 

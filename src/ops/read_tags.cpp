@@ -3,9 +3,9 @@
 #include "frame/frame.h"
 #include "frame/log.h"
 #include "korvel.h"
-#include "ops/host_buffer.h"
 #include "ops/survey_pass.h"
 #include "ops/tag_date_list.h"
+#include "util/host_buffer.h"
 
 using namespace korvel;
 

@@ -35,7 +35,8 @@ std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
     if (!file) {
         return fallback;
     }
-    const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string content{std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>()};
     return ProfileInt(content, section, key).value_or(fallback);
 }
 

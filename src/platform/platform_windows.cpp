@@ -13,7 +13,8 @@ std::string ExecutablePath() {
     // GetModuleFileNameA truncates silently when the room is short; grow it until it fits.
     std::vector<char> room(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, room.data(), static_cast<DWORD>(room.size()));
+        const DWORD length =
+            GetModuleFileNameA(nullptr, room.data(), static_cast<DWORD>(room.size()));
         if (length == 0) {
             return {};
         }

@@ -12,9 +12,7 @@ std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count) {
     return text;
 }
 
-bool HasAcceptedPrefix(std::string_view id_text) {
-    return id_text.starts_with(AcceptedPrefix);
-}
+bool HasAcceptedPrefix(std::string_view id_text) { return id_text.starts_with(AcceptedPrefix); }
 
 bool MatchesWantedId(std::string_view id_text, const char* wanted_id) {
     return wanted_id != nullptr && id_text == std::string_view(wanted_id);

@@ -16,7 +16,7 @@ namespace korvel {
 
 template <typename Element>
 class GrowArray {
-public:
+  public:
     static constexpr std::uint32_t kInitialCapacity = 10;
     static constexpr std::uint32_t kGrowthStep = 10;
 
@@ -47,7 +47,7 @@ public:
         ++count_;
     }
 
-private:
+  private:
     void Grow(std::uint32_t new_capacity) {
         auto grown = std::make_unique<Element[]>(new_capacity);
         std::move(storage_.get(), storage_.get() + count_, grown.get());

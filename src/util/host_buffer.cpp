@@ -1,4 +1,4 @@
-#include "ops/host_buffer.h"
+#include "util/host_buffer.h"
 
 #include <cstring>
 
