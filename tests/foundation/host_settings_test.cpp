@@ -1,0 +1,200 @@
+// Which Korvel.ini the library reads: the one next to the host executable. A copy of
+// foundation_settings_host runs from a fresh directory with or without a settings file beside
+// it (or beside a copy of the library elsewhere), against the simulator's demo field, and
+// reports what OpenReader did.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation_support.h"
+#include "sim_fixture.h"
+
+extern char** environ;
+
+namespace korvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct HostRun {
+    Lines log;                                  // the library's "** " lines, in order
+    std::map<std::string, std::string> values;  // the host's key=value lines
+    int exit_status = -1;
+    std::string output;
+};
+
+// Runs `program` with the simulator's default world (its demo field) and, when `library_dir`
+// is not empty, with that directory searched first for the shared libraries.
+HostRun RunHost(const fs::path& program, const fs::path& library_dir) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable = *entry;
+        if (variable.starts_with("STAPI_SIM_FIELD=") ||
+            (!library_dir.empty() && variable.starts_with("LD_LIBRARY_PATH="))) {
+            continue;
+        }
+        environment.emplace_back(variable);
+    }
+    if (!library_dir.empty()) {
+        environment.push_back("LD_LIBRARY_PATH=" + library_dir.string());
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+    std::string program_text = program.string();
+    char* argv[] = {program_text.data(), nullptr};
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, program_text.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+
+    HostRun run;
+    if (spawned != 0) {
+        close(pipe_ends[0]);
+        ADD_FAILURE() << "cannot run " << program_text << ": " << std::strerror(spawned);
+        return run;
+    }
+    char chunk[4096];
+    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) {
+        run.output.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(pipe_ends[0]);
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+
+    std::size_t start = 0;
+    while (start < run.output.size()) {
+        std::size_t end = run.output.find('\n', start);
+        if (end == std::string::npos) {
+            end = run.output.size();
+        }
+        const std::string line = run.output.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with("** ")) {
+            run.log.push_back(line);
+        } else if (const std::size_t equals = line.find('='); equals != std::string::npos) {
+            run.values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return run;
+}
+
+enum class IniPlace { kNone, kBesideHost, kBesideLibrary };
+
+struct SettingsCase {
+    const char* name;
+    IniPlace place;
+    const char* ini;
+    bool deep_host_directory;  // a host path far longer than 512 characters
+    std::string status;
+    std::string error;
+    Lines log;
+};
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+
+const char kBothPowers[] = "[Options]\r\nPower1=12\r\nPower2=25\r\n";
+
+const Lines kDefaultsApplied = {"** Initializing reader with repeats = 1",
+                                "** Setting power: 15 db.", "** Have current power: 15 db."};
+const Lines kFileApplied = {"** Initializing reader with repeats = 1",
+                            "** Have power values from INI: 12, 25", "** Setting power: 12 db.",
+                            "** Have current power: 12 db."};
+
+const SettingsCase kSettingsCases[] = {
+    {"NoSettingsFile", IniPlace::kNone, "", false, "1", "", kDefaultsApplied},
+    {"FileBesideHost", IniPlace::kBesideHost, kBothPowers, false, "1", "", kFileApplied},
+    {"FileWithoutPower1",
+     IniPlace::kBesideHost,
+     "[Options]\nPower2=25\n",
+     false,
+     "8",
+     kBadPowerText,
+     {"** Initializing reader with repeats = 1", "** Have power values from INI: 0, 25"}},
+    {"FileWithoutOptionsSection",
+     IniPlace::kBesideHost,
+     "[Other]\nPower1=12\nPower2=25\n",
+     false,
+     "8",
+     kBadPowerText,
+     {"** Initializing reader with repeats = 1", "** Have power values from INI: 0, 0"}},
+    {"FileBesideLibraryOnly", IniPlace::kBesideLibrary, kBothPowers, false, "1", "",
+     kDefaultsApplied},
+    {"FileBesideHostInDeepDirectory", IniPlace::kBesideHost, kBothPowers, true, "1", "",
+     kFileApplied},
+};
+
+class HostDirectoryTest : public ::testing::TestWithParam<SettingsCase> {
+  protected:
+    TempDir root_;
+};
+
+TEST_P(HostDirectoryTest, OpenReaderReadsTheSettingsFileBesideTheHost) {
+    const SettingsCase& c = GetParam();
+    fs::path host_dir = root_.Path() / "host";
+    if (c.deep_host_directory) {
+        for (int level = 0; level < 7; ++level) {
+            host_dir /= std::string(100, static_cast<char>('a' + level));
+        }
+        ASSERT_GT(host_dir.string().size(), 700u);
+    }
+    fs::create_directories(host_dir);
+    const fs::path host = host_dir / "host";
+    fs::copy_file(KORVEL_SETTINGS_HOST, host);
+
+    fs::path library_dir;
+    if (c.place == IniPlace::kBesideLibrary) {
+        library_dir = root_.Path() / "library";
+        fs::create_directories(library_dir);
+        fs::copy_file(KORVEL_LIBRARY_FILE, library_dir / KORVEL_LIBRARY_SONAME);
+        fs::copy_file(KORVEL_STAPI_FILE, library_dir / KORVEL_STAPI_SONAME);
+        TempDir::WriteFile(library_dir, "Korvel.ini", c.ini);
+    } else if (c.place == IniPlace::kBesideHost) {
+        TempDir::WriteFile(host_dir, "Korvel.ini", c.ini);
+    }
+
+    const HostRun run = RunHost(host, library_dir);
+
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(run.values.at("result"), "1") << run.output;
+    EXPECT_EQ(run.log, c.log) << run.output;
+    EXPECT_EQ(run.values.at("status"), c.status) << run.output;
+    EXPECT_EQ(run.values.at("error"), c.error) << run.output;
+    EXPECT_EQ(run.values.at("rand"), "same") << "OpenReader disturbed the host's rand() sequence";
+    EXPECT_EQ(run.values.at("outstanding"), "0") << "SDK objects never given back";
+    if (!library_dir.empty()) {
+        EXPECT_EQ(fs::path(run.values.at("library")).parent_path(), library_dir)
+            << "the host did not load the copy of the library";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HostDirectoryTest, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,131 @@
+// The settings load on files in scratch directories, and IniFile's reading of present and
+// missing keys.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "config/ini_file.h"
+#include "config/power_settings.h"
+#include "foundation_support.h"
+
+namespace korvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+enum class Settings { kNoFile, kFile, kDirectoryNamedLikeTheFile };
+
+struct SettingsCase {
+    const char* name;
+    Settings kind;
+    const char* content;
+    std::int32_t power1;
+    std::int32_t power2;
+    Lines log;
+};
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLoadTest : public ::testing::TestWithParam<SettingsCase> {
+  protected:
+    TempDir dir_;
+};
+
+TEST_P(SettingsLoadTest, ResetsThenReadsTheFile) {
+    const SettingsCase& c = GetParam();
+    if (c.kind == Settings::kFile) {
+        TempDir::WriteFile(dir_.Path(), "Korvel.ini", c.content);
+    } else if (c.kind == Settings::kDirectoryNamedLikeTheFile) {
+        fs::create_directory(dir_.Path() / "Korvel.ini");
+    }
+    // Left over from an earlier load; every load starts from the defaults.
+    Power1 = 1;
+    Power2 = 2;
+
+    const Lines log = LogOf([&] { LoadPowerSettingsFrom(dir_.Path().string()); });
+
+    EXPECT_EQ(Power1, c.power1);
+    EXPECT_EQ(Power2, c.power2);
+    EXPECT_EQ(log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsLoadTest,
+    ::testing::Values(
+        SettingsCase{"NoFileKeepsTheDefaults", Settings::kNoFile, "", 15, 20, {}},
+        SettingsCase{"BothKeys",
+                     Settings::kFile,
+                     "[Options]\nPower1=12\nPower2=25\n",
+                     12,
+                     25,
+                     {"** Have power values from INI: 12, 25"}},
+        SettingsCase{"WindowsStyleFile",
+                     Settings::kFile,
+                     "; written on Windows\r\n[options]\r\n  POWER1 = 12\r\npower2=0x19\r\n",
+                     12,
+                     25,
+                     {"** Have power values from INI: 12, 25"}},
+        SettingsCase{"OnlyPower2",
+                     Settings::kFile,
+                     "[Options]\nPower2=25\n",
+                     0,
+                     25,
+                     {"** Have power values from INI: 0, 25"}},
+        SettingsCase{"NoOptionsSection",
+                     Settings::kFile,
+                     "[Other]\nPower1=12\nPower2=25\n",
+                     0,
+                     0,
+                     {"** Have power values from INI: 0, 0"}},
+        SettingsCase{
+            "EmptyFile", Settings::kFile, "", 0, 0, {"** Have power values from INI: 0, 0"}},
+        SettingsCase{"ValuesOutsideThePowerRangeKept",
+                     Settings::kFile,
+                     "[Options]\nPower1=-3\nPower2=99\n",
+                     -3,
+                     99,
+                     {"** Have power values from INI: -3, 99"}},
+        SettingsCase{
+            "DirectoryIsNoSettingsFile", Settings::kDirectoryNamedLikeTheFile, "", 15, 20, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Any present value reads as itself, whatever it is. The value that a generator seeded with the
+// current second would draw first is among them: a reader that used such a draw as its "missing"
+// marker would read it as 0.
+TEST(IniFileTest, PresentKeysReadTheirValueMissingOnesZero) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    const std::int32_t drawn_now = std::rand() % 32768;
+    const std::vector<std::int32_t> values = {0,     1,     12,      15,      30,   32766,
+                                              32767, 32768, 65535,   -1,      -30,  drawn_now,
+                                              999,   7,     INT_MAX, INT_MIN, 4096, 16384};
+    std::string content = "[Options]\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        content += "Key" + std::to_string(i) + "=" + std::to_string(values[i]) + "\n";
+    }
+    content += "[Other]\nElsewhere=5\n";
+    TempDir dir;
+    TempDir::WriteFile(dir.Path(), "Korvel.ini", content);
+    const IniFile file((dir.Path() / "Korvel.ini").string());
+
+    ASSERT_TRUE(file.Exists());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(file.GetInt("Options", "Key" + std::to_string(i)), values[i]) << "Key" << i;
+    }
+    EXPECT_EQ(file.GetInt("Options", "Missing"), 0);
+    EXPECT_EQ(file.GetInt("Options", "Elsewhere"), 0);
+    EXPECT_EQ(file.GetInt("Nowhere", "Key1"), 0);
+
+    const IniFile absent((dir.Path() / "absent.ini").string());
+    EXPECT_FALSE(absent.Exists());
+    EXPECT_EQ(absent.GetInt("Options", "Key1"), 0);
+}
+
+}  // namespace
+}  // namespace korvel::test
