@@ -37,7 +37,11 @@ class GrowArray {
     Element* begin() { return storage_.get(); }
     Element* end() { return storage_.get() + count_; }
 
-    void Clear() { count_ = 0; }
+    // Keeps the storage; the slots given up hold empty elements again.
+    void Clear() {
+        std::fill(storage_.get(), storage_.get() + count_, Element{});
+        count_ = 0;
+    }
 
     void Append(Element element) {
         if (count_ + 1 >= capacity_) {
