@@ -141,6 +141,64 @@ STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size)
  * such an error the world is empty: no device is found. */
 STAPI_API const char* stsim_field_error(void);
 
+/* ---- Additions: statuses, call log arguments, tag inspection ---------------------------- */
+
+/* Statuses of the simulator's own failures. The SDK functions return them for malformed calls;
+ * faults set by the calls above return the status the test chose instead. None of them is 1. */
+
+/* The reader is not in a reader list now handed out (NULL, unknown, or its list given back). */
+#define STSIM_STATUS_BAD_READER 101
+/* The tag record is not in a live tag list delivered to this reader. */
+#define STSIM_STATUS_BAD_TAG 102
+/* A NULL address, data object or result place. */
+#define STSIM_STATUS_NULL_ARGUMENT 103
+/* An address of 0 blocks, or one reaching outside the tag's memory. */
+#define STSIM_STATUS_BAD_BLOCK 104
+/* Write data that is not 2 bytes per addressed block. */
+#define STSIM_STATUS_BAD_LENGTH 105
+/* A flags or lock argument other than 0. */
+#define STSIM_STATUS_BAD_FLAGS 106
+/* An inventory with a tag type other than 0x8200. */
+#define STSIM_STATUS_BAD_TAG_TYPE 107
+/* SkyeTek_FreeTags of a list not live, or with a wrong count or reader (a release error). */
+#define STSIM_STATUS_BAD_RELEASE 108
+/* A data object the simulator did not hand out, or already took back. */
+#define STSIM_STATUS_BAD_DATA 109
+/* A read of a parameter the reader does not have. */
+#define STSIM_STATUS_NO_PARAMETER 110
+/* The reader refused the parameter write (stsim_refuse_parameter_write). */
+#define STSIM_STATUS_REFUSED 111
+/* The simulator itself ran out of memory. */
+#define STSIM_STATUS_INTERNAL 112
+
+/* The constant's name of one of the statuses above ("STSIM_STATUS_BAD_BLOCK"), or NULL for any
+ * other status. */
+STAPI_API const char* stsim_status_name(int32_t status);
+
+/* StsimCall.args per function. Handles are their sim numbers: device#N and reader#N as N,
+ * lists and data objects by their serial (devicelist#N, readerlist#N, taglist#N, data#N);
+ * NULL is 0 and a pointer the simulator never handed out is -1. A tag record is the index of
+ * its world tag, or -1 when it is not in a live list. An address gives start and count, both -1
+ * when NULL.
+ *   DiscoverDevices: -                       result: device count
+ *   DiscoverReaders: devicelist, count       result: reader count
+ *   FreeDevices / FreeReaders: list, count
+ *   GetTags: reader, tag type                result: status (text: count=N taglist#N)
+ *   FreeTags: reader, taglist, count         result: status
+ *   ReadTagData / WriteTagData: reader, tag, start block, blocks, flags, lock   result: status
+ *   GetSystemParameter: reader, parameter    result: status
+ *   SetSystemParameter: reader, parameter, data   result: status
+ *   AllocateData: size                       result: data serial, 0 for NULL
+ *   FreeData: data */
+
+/* The tags of the world: how many, and per tag its ID bytes (copies at most `capacity`, returns
+ * the full length, or -1 for a bad tag or one without ID record), its minimum power in dB
+ * (0 for a bad tag) and its number of memory blocks (0 for a bad tag). */
+STAPI_API uint32_t stsim_tag_count(void);
+STAPI_API int32_t stsim_tag_id(int tag, uint8_t* bytes, uint32_t capacity);
+STAPI_API int32_t stsim_tag_min_power(int tag);
+STAPI_API uint32_t stsim_tag_blocks(int tag);
+
 #ifdef __cplusplus
 }
 #endif

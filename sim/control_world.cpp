@@ -1,0 +1,139 @@
+// The stsim_ functions that shape the world: discovery, parameters, tags and faults.
+#include <algorithm>
+
+#include "demo_field.h"
+#include "world.h"
+
+using namespace stsim;
+
+extern "C" {
+
+STAPI_API void stsim_reset(void) { ResetWorld(); }
+
+STAPI_API void stsim_set_discovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call) {
+    SetDiscovery(devices, readers, reader_from_call);
+}
+
+STAPI_API void stsim_load_demo_field(void) { LoadDemoField(); }
+
+STAPI_API void stsim_set_parameter(uint32_t parameter, const uint8_t* bytes, uint32_t length) {
+    if (bytes == nullptr && length != 0) {
+        return;
+    }
+    TheWorld().parameters[parameter] =
+        length == 0 ? std::vector<uint8_t>{} : std::vector<uint8_t>(bytes, bytes + length);
+}
+
+STAPI_API uint32_t stsim_get_parameter(uint32_t parameter, uint8_t* bytes, uint32_t capacity) {
+    const auto& parameters = TheWorld().parameters;
+    auto it = parameters.find(parameter);
+    if (it == parameters.end()) {
+        return 0;
+    }
+    const auto& value = it->second;
+    if (bytes != nullptr) {
+        std::copy_n(value.begin(), std::min<size_t>(capacity, value.size()), bytes);
+    }
+    return static_cast<uint32_t>(value.size());
+}
+
+STAPI_API void stsim_fail_parameter_read(uint32_t parameter, int32_t status) {
+    auto& faults = TheWorld().parameter_read_faults;
+    if (status == 1) {
+        faults.erase(parameter);
+    } else {
+        faults[parameter] = status;
+    }
+}
+
+STAPI_API void stsim_parameter_read_without_data(uint32_t parameter, int on) {
+    auto& set = TheWorld().parameters_read_without_data;
+    on ? void(set.insert(parameter)) : void(set.erase(parameter));
+}
+
+STAPI_API void stsim_refuse_parameter_write(uint32_t parameter, int on) {
+    auto& set = TheWorld().parameter_writes_refused;
+    on ? void(set.insert(parameter)) : void(set.erase(parameter));
+}
+
+STAPI_API int stsim_add_tag(const uint8_t* id, uint32_t id_length, int32_t min_power_db,
+                            uint32_t blocks) {
+    if (id == nullptr && id_length != 0) {
+        return -1;
+    }
+    std::vector<uint8_t> bytes;
+    if (id_length != 0) {
+        bytes.assign(id, id + id_length);
+    }
+    return AddTag(std::move(bytes), min_power_db, blocks);
+}
+
+STAPI_API int stsim_add_tag_without_id(int32_t min_power_db, uint32_t blocks) {
+    return AddTag(std::nullopt, min_power_db, blocks);
+}
+
+STAPI_API int stsim_set_block(int tag, uint32_t block, const uint8_t bytes[2]) {
+    Tag* found = FindTag(tag);
+    if (found == nullptr || bytes == nullptr || block >= found->memory.size()) {
+        return 0;
+    }
+    found->memory[block] = {bytes[0], bytes[1]};
+    return 1;
+}
+
+STAPI_API int stsim_get_block(int tag, uint32_t block, uint8_t bytes[2]) {
+    const Tag* found = FindTag(tag);
+    if (found == nullptr || bytes == nullptr || block >= found->memory.size()) {
+        return 0;
+    }
+    bytes[0] = found->memory[block][0];
+    bytes[1] = found->memory[block][1];
+    return 1;
+}
+
+STAPI_API void stsim_set_inventory_order(uint32_t call, const int* tags, uint32_t count) {
+    if (tags == nullptr && count != 0) {
+        return;
+    }
+    TheWorld().inventory_orders[call] =
+        count == 0 ? std::vector<int>{} : std::vector<int>(tags, tags + count);
+}
+
+STAPI_API void stsim_fail_inventory(uint32_t call, int32_t status, int deliver_count) {
+    auto& faults = TheWorld().inventory_faults;
+    if (status == 1) {
+        faults.erase(call);
+    } else {
+        faults[call] = InventoryFault{status, deliver_count != 0};
+    }
+}
+
+STAPI_API void stsim_fail_block(int tag, uint32_t block, int is_write, uint32_t attempt,
+                                int32_t status) {
+    auto& faults = TheWorld().block_faults;
+    const bool write = is_write != 0;
+    if (status == 1) {
+        std::erase_if(faults, [&](const BlockFault& fault) {
+            return fault.tag == tag && fault.block == block && fault.is_write == write &&
+                   fault.attempt == attempt;
+        });
+        return;
+    }
+    faults.push_back(BlockFault{tag, block, write, attempt, status});
+}
+
+STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length) {
+    Tag* found = FindTag(tag);
+    if (found == nullptr || length > 3) {
+        return;
+    }
+    if (length == 2) {
+        found->short_reads.erase(block);
+    } else {
+        found->short_reads[block] = length;
+    }
+}
+
+STAPI_API void stsim_fail_allocate(uint32_t call) { TheWorld().allocate_faults.insert(call); }
+
+}  // extern "C"

@@ -1,0 +1,98 @@
+#include "field_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "field_parser.h"
+#include "world.h"
+
+namespace stsim {
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    content = buffer.str();
+    return !in.bad();
+}
+
+// A field file always holds one device and one reader; what it does not set keeps the
+// defaults of an empty world.
+void ApplyField(Field field, const std::string& path) {
+    ResetWorld();
+    World& world = TheWorld();
+    SetDiscovery(1, 1, field.reader_from_call);
+    for (auto& [parameter, bytes] : field.parameters) {
+        world.parameters[parameter] = std::move(bytes);
+    }
+    FieldAttachment attachment;
+    attachment.path = path;
+    for (auto& tag : field.tags) {
+        const int index = AddTag(std::move(tag.id), tag.min_power_db, 0);
+        world.tags[static_cast<size_t>(index)].memory = std::move(tag.memory);
+        attachment.tag_memory[index] = tag.memory_span;
+    }
+    for (const FieldShortRead& short_read : field.short_reads) {
+        world.tags[static_cast<size_t>(short_read.tag)].short_reads[short_read.block] =
+            short_read.length;
+    }
+    world.inventory_faults = std::move(field.inventory_faults);
+    world.block_faults = std::move(field.block_faults);
+    world.allocate_faults = std::move(field.allocate_faults);
+    world.parameter_read_faults = std::move(field.parameter_read_faults);
+    world.parameters_read_without_data = std::move(field.parameters_read_without_data);
+    world.parameter_writes_refused = std::move(field.parameter_writes_refused);
+    attachment.lines = std::move(field.lines);
+    world.field = std::move(attachment);
+}
+
+}  // namespace
+
+bool LoadFieldFile(const std::string& path, std::string& error) {
+    std::string content;
+    if (!ReadWholeFile(path, content)) {
+        error = path + ": cannot read the file: " + std::strerror(errno);
+        return false;
+    }
+    Field field;
+    FieldError parse_error;
+    if (!ParseField(content, field, parse_error)) {
+        error = path + ":" + std::to_string(parse_error.line) + ": " + parse_error.message;
+        return false;
+    }
+    ApplyField(std::move(field), path);
+    return true;
+}
+
+}  // namespace stsim
+
+extern "C" {
+
+STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size) {
+    std::string message;
+    bool loaded = false;
+    try {
+        loaded = path != nullptr && stsim::LoadFieldFile(path, message);
+        if (path == nullptr) {
+            message = "no field file named";
+        }
+    } catch (...) {
+        message = std::string(path ? path : "") + ": simulator out of memory";
+    }
+    if (!loaded && error != nullptr && error_size != 0) {
+        const size_t length = std::min(message.size(), error_size - 1);
+        std::memcpy(error, message.data(), length);
+        error[length] = '\0';
+    }
+    return loaded ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,144 @@
+#include "handouts.h"
+
+namespace stsim {
+namespace {
+
+// How many given-back objects keep their memory. Enough that the pointers of the last few
+// hundred calls stay distinct from new ones; few enough that a long session stays small.
+constexpr size_t kKeptObjects = 4096;
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::kDeviceList:
+            return "devicelist";
+        case Kind::kReaderList:
+            return "readerlist";
+        case Kind::kTagList:
+            return "taglist";
+        case Kind::kData:
+            return "data";
+    }
+    return "object";
+}
+
+}  // namespace
+
+const void* Handout::Key() const {
+    switch (kind) {
+        case Kind::kDeviceList:
+            return std::get<DeviceList>(payload).entries.data();
+        case Kind::kReaderList:
+            return std::get<ReaderList>(payload).entries.data();
+        case Kind::kTagList:
+            return std::get<TagList>(payload).pointers.data();
+        case Kind::kData:
+            return &std::get<DataObject>(payload).record;
+    }
+    return nullptr;
+}
+
+std::string Handout::Name() const { return KindName(kind) + ("#" + std::to_string(serial)); }
+
+std::unique_ptr<Handout> NewHandout(Kind kind) {
+    auto handout = std::make_unique<Handout>();
+    handout->kind = kind;
+    switch (kind) {
+        case Kind::kDeviceList:
+            handout->payload = DeviceList{};
+            break;
+        case Kind::kReaderList:
+            handout->payload = ReaderList{};
+            break;
+        case Kind::kTagList:
+            handout->payload = TagList{};
+            break;
+        case Kind::kData:
+            handout->payload = DataObject{};
+            break;
+    }
+    return handout;
+}
+
+std::unique_ptr<Handout> NewDataObject(const std::vector<uint8_t>& bytes) {
+    auto handout = NewHandout(Kind::kData);
+    auto& data = std::get<DataObject>(handout->payload);
+    data.storage = bytes;
+    data.storage.resize(bytes.size() + 1);
+    data.record.bytes = data.storage.data();
+    data.record.length = static_cast<uint32_t>(bytes.size());
+    return handout;
+}
+
+Handout& Handouts::Add(std::unique_ptr<Handout> handout) {
+    handout->serial = ++next_serial_[handout->kind];
+    const void* key = handout->Key();
+    released_.erase(key);
+    auto& slot = live_[key];
+    slot = std::move(handout);
+    return *slot;
+}
+
+Handout* Handouts::Live(const void* key, Kind kind) {
+    if (key == nullptr) {
+        return nullptr;
+    }
+    auto it = live_.find(key);
+    if (it == live_.end() || it->second->kind != kind) {
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+uint32_t Handouts::ReleasedSerial(const void* key, Kind kind) const {
+    auto it = released_.find(key);
+    if (it == released_.end() || it->second.first != kind) {
+        return 0;
+    }
+    return it->second.second;
+}
+
+void Handouts::Release(Handout& handout) {
+    auto it = live_.find(handout.Key());
+    if (it == live_.end()) {
+        return;
+    }
+    released_[it->first] = {handout.kind, handout.serial};
+    Keep(std::move(it->second));
+    live_.erase(it);
+}
+
+std::vector<Handout*> Handouts::LiveOf(Kind kind) {
+    std::vector<Handout*> found;
+    for (auto& [key, handout] : live_) {
+        if (handout->kind == kind) {
+            found.push_back(handout.get());
+        }
+    }
+    return found;
+}
+
+void Handouts::RecordError(std::string text) { errors_.push_back(std::move(text)); }
+
+void Handouts::Reset() {
+    for (auto& [key, handout] : live_) {
+        Keep(std::move(handout));
+    }
+    live_.clear();
+    released_.clear();
+    errors_.clear();
+    next_serial_.clear();
+}
+
+void Handouts::Keep(std::unique_ptr<Handout> handout) {
+    kept_.push_back(std::move(handout));
+    if (kept_.size() > kKeptObjects) {
+        const Handout& oldest = *kept_.front();
+        auto it = released_.find(oldest.Key());
+        if (it != released_.end() && it->second == std::pair{oldest.kind, oldest.serial}) {
+            released_.erase(it);
+        }
+        kept_.pop_front();
+    }
+}
+
+}  // namespace stsim

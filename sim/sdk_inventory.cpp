@@ -1,0 +1,166 @@
+// Inventory: the list of tags the reader sees, and its release.
+#include <cstdio>
+
+#include "sdk_support.h"
+#include "statuses.h"
+
+using namespace stsim;
+
+namespace {
+
+// The tags the call-th inventory lists: the order set for that call (or for every call, 0), or
+// else every visible tag in order of adding.
+std::vector<int> InventoryTags(uint32_t call) {
+    const World& world = TheWorld();
+    std::vector<int> tags;
+    auto order = world.inventory_orders.find(call);
+    if (order == world.inventory_orders.end()) {
+        order = world.inventory_orders.find(0);
+    }
+    if (order != world.inventory_orders.end()) {
+        for (int tag : order->second) {
+            if (FindTag(tag) != nullptr) {
+                tags.push_back(tag);
+            }
+        }
+    } else {
+        for (size_t i = 0; i < world.tags.size(); ++i) {
+            if (Visible(world.tags[i])) {
+                tags.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    // The count the SDK delivers is 16 bits wide.
+    if (tags.size() > UINT16_MAX) {
+        tags.resize(UINT16_MAX);
+    }
+    return tags;
+}
+
+const InventoryFault* FaultFor(uint32_t call) {
+    const auto& faults = TheWorld().inventory_faults;
+    auto it = faults.find(call);
+    if (it == faults.end()) {
+        it = faults.find(0);
+    }
+    return it == faults.end() ? nullptr : &it->second;
+}
+
+// Fresh tag records with copies of the IDs, so that nothing the caller does to them can reach
+// the world's tags.
+std::unique_ptr<Handout> NewTagList(const Reader* reader, const std::vector<int>& tag_indexes) {
+    auto handout = NewHandout(Kind::kTagList);
+    auto& list = std::get<TagList>(handout->payload);
+    const size_t count = tag_indexes.size();
+    list.reader = reader;
+    list.tag_indexes = tag_indexes;
+    list.records.resize(count);
+    list.ids.resize(count);
+    list.id_bytes.resize(count);
+    list.pointers.assign(count + 1, nullptr);
+    for (size_t i = 0; i < count; ++i) {
+        const Tag& tag = *FindTag(tag_indexes[i]);
+        list.records[i].reserved = 0;
+        list.records[i].id = nullptr;
+        if (tag.id) {
+            list.id_bytes[i] = *tag.id;
+            list.id_bytes[i].push_back(0);  // never an empty vector: bytes is not NULL
+            list.ids[i].bytes = list.id_bytes[i].data();
+            list.ids[i].length = static_cast<uint32_t>(tag.id->size());
+            list.records[i].id = &list.ids[i];
+        }
+        list.pointers[i] = &list.records[i];
+    }
+    return handout;
+}
+
+}  // namespace
+
+extern "C" {
+
+STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type, StTag*** tags,
+                                             uint16_t* count) {
+    return Guarded(
+        [&]() -> int32_t {
+            World& world = TheWorld();
+            const uint32_t call_number = ++world.get_tags_calls;
+            CallRecord call("SkyeTek_GetTags");
+            call.Arg(ReaderNumber(reader), ReaderText(reader));
+            char type_text[16];
+            std::snprintf(type_text, sizeof type_text, "0x%X", tag_type);
+            call.Arg(tag_type, type_text);
+            auto fail = [&](int32_t status) {
+                call.Result(status, StatusText(status)).Commit();
+                return status;
+            };
+
+            const Reader* live_reader = HandedOutReader(reader);
+            if (live_reader == nullptr) {
+                return fail(STSIM_STATUS_BAD_READER);
+            }
+            if (tags == nullptr || count == nullptr) {
+                return fail(STSIM_STATUS_NULL_ARGUMENT);
+            }
+            if (tag_type != STAPI_TAG_TYPE_INVENTORY) {
+                return fail(STSIM_STATUS_BAD_TAG_TYPE);
+            }
+            const std::vector<int> listed = InventoryTags(call_number);
+            if (const InventoryFault* fault = FaultFor(call_number)) {
+                call.Result(fault->status, StatusText(fault->status));
+                if (fault->deliver_count) {
+                    *count = static_cast<uint16_t>(listed.size());
+                    call.Note("count=" + std::to_string(listed.size()));
+                }
+                call.Commit();
+                return fault->status;
+            }
+            Handout& live = TheHandouts().Add(NewTagList(live_reader, listed));
+            *tags = std::get<TagList>(live.payload).pointers.data();
+            *count = static_cast<uint16_t>(listed.size());
+            call.Result(1, "1")
+                .Note("count=" + std::to_string(listed.size()) + " " + live.Name())
+                .Commit();
+            return 1;
+        },
+        int32_t{STSIM_STATUS_INTERNAL});
+}
+
+STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uint16_t count) {
+    return Guarded(
+        [&]() -> int32_t {
+            CallRecord call("SkyeTek_FreeTags");
+            call.Arg(ReaderNumber(reader), ReaderText(reader))
+                .Arg(HandoutNumber(tags, Kind::kTagList), HandoutText(tags, Kind::kTagList))
+                .Arg(count, std::to_string(count));
+            std::string error;
+            Handout* live = TheHandouts().Live(tags, Kind::kTagList);
+            if (live == nullptr) {
+                error = TheHandouts().ReleasedSerial(tags, Kind::kTagList) != 0
+                            ? "already released"
+                            : "not handed out by the simulator";
+            } else {
+                const auto& list = std::get<TagList>(live->payload);
+                if (list.reader != reader) {
+                    error = "the list was delivered to another reader";
+                } else if (list.records.size() != count) {
+                    error = "wrong count " + std::to_string(count) + ", the list has " +
+                            std::to_string(list.records.size());
+                }
+            }
+            if (!error.empty()) {
+                TheHandouts().RecordError("SkyeTek_FreeTags(" + ReaderText(reader) + ", " +
+                                          HandoutText(tags, Kind::kTagList) + ", " +
+                                          std::to_string(count) + "): " + error);
+                call.Result(STSIM_STATUS_BAD_RELEASE, StatusText(STSIM_STATUS_BAD_RELEASE))
+                    .Note("release error: " + error)
+                    .Commit();
+                return STSIM_STATUS_BAD_RELEASE;
+            }
+            TheHandouts().Release(*live);
+            call.Result(1, "1").Commit();
+            return 1;
+        },
+        int32_t{STSIM_STATUS_INTERNAL});
+}
+
+}  // extern "C"

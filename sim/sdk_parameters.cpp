@@ -1,0 +1,83 @@
+// Reader system parameters: any parameter number holds a run of bytes.
+#include "hex.h"
+#include "sdk_support.h"
+#include "statuses.h"
+
+using namespace stsim;
+
+extern "C" {
+
+STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_t parameter,
+                                                        StData** data) {
+    return Guarded(
+        [&]() -> int32_t {
+            World& world = TheWorld();
+            CallRecord call("SkyeTek_GetSystemParameter");
+            call.Arg(ReaderNumber(reader), ReaderText(reader))
+                .Arg(parameter, std::to_string(parameter));
+            auto finish = [&](int32_t status) {
+                call.Result(status, StatusText(status)).Commit();
+                return status;
+            };
+            if (data != nullptr) {
+                *data = nullptr;
+            }
+            if (HandedOutReader(reader) == nullptr) {
+                return finish(STSIM_STATUS_BAD_READER);
+            }
+            if (data == nullptr) {
+                return finish(STSIM_STATUS_NULL_ARGUMENT);
+            }
+            if (auto fault = world.parameter_read_faults.find(parameter);
+                fault != world.parameter_read_faults.end()) {
+                return finish(fault->second);
+            }
+            if (world.parameters_read_without_data.count(parameter) != 0) {
+                call.Note("(no data object)");
+                return finish(1);
+            }
+            auto value = world.parameters.find(parameter);
+            if (value == world.parameters.end()) {
+                return finish(STSIM_STATUS_NO_PARAMETER);
+            }
+            Handout& live = TheHandouts().Add(NewDataObject(value->second));
+            *data = &std::get<DataObject>(live.payload).record;
+            call.Result(1, "1").Note(live.Name());
+            call.Note(value->second.empty() ? "(0 bytes)" : HexText(value->second, true));
+            call.Commit();
+            return 1;
+        },
+        int32_t{STSIM_STATUS_INTERNAL});
+}
+
+STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_t parameter,
+                                                        StData* data) {
+    return Guarded(
+        [&]() -> int32_t {
+            World& world = TheWorld();
+            CallRecord call("SkyeTek_SetSystemParameter");
+            call.Arg(ReaderNumber(reader), ReaderText(reader))
+                .Arg(parameter, std::to_string(parameter));
+            const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
+            call.Arg(HandoutNumber(data, Kind::kData),
+                     DataArgText(data, bytes ? &*bytes : nullptr));
+
+            int32_t status = 1;
+            if (HandedOutReader(reader) == nullptr) {
+                status = STSIM_STATUS_BAD_READER;
+            } else if (data == nullptr) {
+                status = STSIM_STATUS_NULL_ARGUMENT;
+            } else if (!bytes) {
+                status = STSIM_STATUS_BAD_DATA;
+            } else if (world.parameter_writes_refused.count(parameter) != 0) {
+                status = STSIM_STATUS_REFUSED;
+            } else {
+                world.parameters[parameter] = *bytes;
+            }
+            call.Result(status, StatusText(status)).Commit();
+            return status;
+        },
+        int32_t{STSIM_STATUS_INTERNAL});
+}
+
+}  // extern "C"

@@ -1,0 +1,50 @@
+// What the simulator does when the library is loaded: the field file named by STAPI_SIM_FIELD,
+// or else the demo field.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "demo_field.h"
+#include "field_file.h"
+#include "world.h"
+
+namespace {
+
+std::optional<std::string>& StartupError() {
+    static std::optional<std::string> error;
+    return error;
+}
+
+void LoadAtStart() {
+    try {
+        const char* path = std::getenv("STAPI_SIM_FIELD");
+        if (path == nullptr || *path == '\0') {
+            stsim::LoadDemoField();
+            return;
+        }
+        std::string error;
+        if (!stsim::LoadFieldFile(path, error)) {
+            // An empty world: a host then finds no device, and the line below says why.
+            stsim::ResetWorld();
+            StartupError() = error;
+            std::fprintf(stderr, "stapi sim: %s\n", error.c_str());
+        }
+    } catch (...) {
+        StartupError() = "simulator out of memory at load";
+    }
+}
+
+// A dynamic initializer runs when the library is loaded, on every platform, before any SDK
+// function can be called.
+[[maybe_unused]] const bool loaded_at_start = (LoadAtStart(), true);
+
+}  // namespace
+
+extern "C" {
+
+STAPI_API const char* stsim_field_error(void) {
+    return StartupError() ? StartupError()->c_str() : nullptr;
+}
+
+}  // extern "C"

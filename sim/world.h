@@ -1,0 +1,98 @@
+// The simulated world: devices, readers, the reader's system parameters, the tags in the field,
+// the faults to inject, and what the SDK calls did to it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "call_log.h"
+#include "field_attachment.h"
+#include "handouts.h"
+#include "stapi_sim.h"
+
+namespace stsim {
+
+using Block = std::array<uint8_t, 2>;
+
+// Device and reader handles are pointers to these; the number is what the call log shows.
+struct Device {
+    uint32_t number = 0;
+};
+struct Reader {
+    uint32_t number = 0;
+};
+
+struct Tag {
+    std::optional<std::vector<uint8_t>> id;  // nullopt: the tag record carries no ID record
+    int32_t min_power_db = 0;
+    std::vector<Block> memory;
+    std::map<uint32_t, uint32_t> short_reads;  // block -> bytes a successful read returns
+};
+
+struct InventoryFault {
+    int32_t status = 0;
+    bool deliver_count = false;
+};
+
+struct BlockFault {
+    int tag = 0;
+    uint32_t block = 0;
+    bool is_write = false;
+    uint32_t attempt = 0;  // 0: every attempt
+    int32_t status = 0;
+};
+
+// Everything stsim_reset clears. Handed-out objects are not in here: they live in Handouts(),
+// which outlasts resets so that stale pointers held by a caller stay harmless.
+struct World {
+    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<std::unique_ptr<Reader>> readers;
+    uint32_t reader_from_call = 0;
+
+    std::map<uint32_t, std::vector<uint8_t>> parameters;
+    std::map<uint32_t, int32_t> parameter_read_faults;
+    std::set<uint32_t> parameters_read_without_data;
+    std::set<uint32_t> parameter_writes_refused;
+
+    std::vector<Tag> tags;
+    std::map<uint32_t, std::vector<int>> inventory_orders;
+    std::map<uint32_t, InventoryFault> inventory_faults;  // key 0: every call
+    std::vector<BlockFault> block_faults;
+    std::set<uint32_t> allocate_faults;  // 0: every call
+
+    uint32_t discover_readers_calls = 0;
+    uint32_t get_tags_calls = 0;
+    uint32_t allocate_calls = 0;
+    std::map<std::tuple<int, uint32_t, bool>, uint32_t> block_attempts;
+
+    CallLog calls;
+    std::vector<StsimWrite> writes;
+    std::optional<FieldAttachment> field;
+};
+
+World& TheWorld();
+Handouts& TheHandouts();
+
+// An empty world with default parameters; everything handed out is forgotten.
+void ResetWorld();
+// Replaces the devices and readers.
+void SetDiscovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call);
+
+Tag* FindTag(int index);
+int AddTag(std::optional<std::vector<uint8_t>> id, int32_t min_power_db, uint32_t blocks);
+
+// The reader's current power: the first byte of parameter 18 (0 when it has none) as dB.
+int32_t CurrentPowerDb();
+bool Visible(const Tag& tag);
+
+// Uppercase ID text of a tag, as the library forms it ("" for no ID record).
+std::string IdText(const Tag& tag);
+
+}  // namespace stsim

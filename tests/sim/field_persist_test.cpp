@@ -1,0 +1,126 @@
+// Tag memory written through the SDK is saved back into the attached field file: only the
+// memory of the written tag's line changes, and the file is replaced atomically.
+#include <gmock/gmock.h>
+
+#include "sdk_fixture.h"
+#include "temp_dir.h"
+
+namespace sim_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const char kField[] =
+    "# Bench field.   Comments, blank lines and spacing must survive a save.\n"
+    "reader power 15\n"
+    "\n"
+    "tag 3074257BF719000000000001   min-power 0 memory 0000 0000 0000   # first tag\n"
+    "tag 3074257BF719000000000002 # no memory given\n"
+    "tag 3074257BF719000000000003\n"
+    "# the end";
+
+class FieldPersistTest : public SimTest {
+  protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        path_ = dir_.Write("bench.txt", kField);
+        Load();
+    }
+    void Load() {
+        char error[512] = "";
+        ASSERT_EQ(stsim_load_field(path_.c_str(), error, sizeof error), 1) << error;
+    }
+    // Writes `bytes` at `block` of the `index`-th listed tag through the SDK.
+    int32_t WriteTag(size_t index, uint32_t block, const std::vector<uint8_t>& bytes) {
+        StReader reader = Discover();
+        const Inventory inventory = Scan(reader);
+        const int32_t status = Write(reader, inventory.tags[index], block, bytes);
+        Release(reader, inventory);
+        CloseReader();
+        return status;
+    }
+    TempDir dir_;
+    std::string path_;
+};
+
+TEST_F(FieldPersistTest, WritesRewriteOnlyTheMemoryOfTheirTagsLine) {
+    ASSERT_EQ(WriteTag(0, 1, {0xAB, 0xCD}), 1);
+    ASSERT_EQ(WriteTag(1, 0, {0x04, 0x91, 0x01, 0x88}), 1);
+    ASSERT_EQ(WriteTag(2, 7, {0xFF, 0xFF}), 1);
+
+    EXPECT_EQ(ReadFile(path_),
+              "# Bench field.   Comments, blank lines and spacing must survive a save.\n"
+              "reader power 15\n"
+              "\n"
+              "tag 3074257BF719000000000001   min-power 0 memory 0000 ABCD 0000   # first tag\n"
+              "tag 3074257BF719000000000002 memory 0491 0188 0000 0000 0000 0000 0000 0000 "
+              "# no memory given\n"
+              "tag 3074257BF719000000000003 memory 0000 0000 0000 0000 0000 0000 0000 FFFF\n"
+              "# the end");
+    // Nothing is left behind next to the file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A second save of a line that got its memory in the first must replace, not append.
+TEST_F(FieldPersistTest, RepeatedWritesKeepOneMemoryPerLine) {
+    for (uint8_t value : {0x11, 0x22, 0x33}) {
+        ASSERT_EQ(WriteTag(1, 0, {value, value}), 1);
+    }
+    EXPECT_THAT(ReadFile(path_),
+                HasSubstr("tag 3074257BF719000000000002 memory 3333 0000 0000 0000 0000 0000 "
+                          "0000 0000 # no memory given\n"));
+}
+
+TEST_F(FieldPersistTest, ReloadedFieldHasTheWrittenMemory) {
+    ASSERT_EQ(WriteTag(0, 0, {0x1D, 0xBA, 0x01, 0x50}), 1);
+    stsim_reset();
+    Load();
+    EXPECT_THAT(Memory(0, 3), ElementsAre(0x1D, 0xBA, 0x01, 0x50, 0, 0));
+
+    // The reloaded file is attached again: a further write lands in it as well.
+    ASSERT_EQ(WriteTag(0, 2, {0x77, 0x77}), 1);
+    stsim_reset();
+    Load();
+    EXPECT_THAT(Memory(0, 3), ElementsAre(0x1D, 0xBA, 0x01, 0x50, 0x77, 0x77));
+}
+
+TEST_F(FieldPersistTest, FailedWritesAndResetWorldsLeaveTheFileAlone) {
+    stsim_fail_block(0, 1, 1, 0, 5);
+    EXPECT_EQ(WriteTag(0, 1, {1, 1}), 5);
+    EXPECT_EQ(WriteTag(0, 3, {1, 1}), STSIM_STATUS_BAD_BLOCK);
+    EXPECT_EQ(ReadFile(path_), kField);
+
+    stsim_reset();  // detaches the file
+    stsim_set_discovery(1, 1, 1);
+    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    EXPECT_EQ(WriteTag(0, 0, {1, 1}), 1);
+    EXPECT_EQ(ReadFile(path_), kField);
+}
+
+TEST_F(FieldPersistTest, CrlfLinesKeepTheirEndings) {
+    path_ = dir_.Write("crlf.txt", "tag 3074 memory 0000\r\ntag 3075\r\n");
+    Load();
+    ASSERT_EQ(WriteTag(0, 0, {1, 2}), 1);
+    ASSERT_EQ(WriteTag(1, 0, {3, 4}), 1);
+    EXPECT_EQ(ReadFile(path_),
+              "tag 3074 memory 0102\r\ntag 3075 memory 0304 0000 0000 0000 0000 0000 0000 "
+              "0000\r\n");
+}
+
+// When the file cannot be saved the write still succeeds in the world, and stderr says why.
+TEST_F(FieldPersistTest, FailedSaveIsReportedAndTheWriteStands) {
+    std::filesystem::remove_all(dir_.path());
+    testing::internal::CaptureStderr();
+    const int32_t status = WriteTag(0, 0, {0x12, 0x34});
+    const std::string stderr_text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(Memory(0, 1), ElementsAre(0x12, 0x34));
+    EXPECT_THAT(stderr_text, HasSubstr("stapi sim: tag memory not saved to " + path_));
+    EXPECT_EQ(std::count(stderr_text.begin(), stderr_text.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace sim_test
