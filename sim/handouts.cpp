@@ -7,6 +7,8 @@ namespace {
 // hundred calls stay distinct from new ones; few enough that a long session stays small.
 constexpr size_t kKeptObjects = 4096;
 
+}  // namespace
+
 const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::kDeviceList:
@@ -20,8 +22,6 @@ const char* KindName(Kind kind) {
     }
     return "object";
 }
-
-}  // namespace
 
 const void* Handout::Key() const {
     switch (kind) {

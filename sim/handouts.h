@@ -18,6 +18,9 @@ struct Reader;
 
 enum class Kind { kDeviceList, kReaderList, kTagList, kData };
 
+// The word a kind goes by in the call log and release errors: "taglist", "data", ...
+const char* KindName(Kind kind);
+
 struct DeviceList {
     std::vector<StDevice> entries;
 };

@@ -14,20 +14,6 @@ const Reader* WorldReader(StReader handle) {
     return nullptr;
 }
 
-const char* KindWord(Kind kind) {
-    switch (kind) {
-        case Kind::kDeviceList:
-            return "devicelist";
-        case Kind::kReaderList:
-            return "readerlist";
-        case Kind::kTagList:
-            return "taglist";
-        case Kind::kData:
-            return "data";
-    }
-    return "object";
-}
-
 }  // namespace
 
 const Reader* HandedOutReader(StReader handle) {
@@ -79,7 +65,7 @@ std::string HandoutText(const void* key, Kind kind) {
     if (const Handout* live = TheHandouts().Live(key, kind)) {
         return live->Name();
     }
-    const std::string word = KindWord(kind);
+    const std::string word = KindName(kind);
     if (const uint32_t released = TheHandouts().ReleasedSerial(key, kind)) {
         return word + "#" + std::to_string(released) + " (released)";
     }

@@ -26,18 +26,6 @@ std::vector<std::string> LogOf(Action&& action) {
     return capture.Lines();
 }
 
-// The logged calls to one SDK function, in order.
-inline std::vector<StsimCall> CallsTo(std::string_view function) {
-    std::vector<StsimCall> calls;
-    StsimCall call{};
-    for (std::size_t i = 0; stsim_call(i, &call) != 0; ++i) {
-        if (function == call.function) {
-            calls.push_back(call);
-        }
-    }
-    return calls;
-}
-
 // The discovery and list-release calls of the log, in order, each as its short name with the
 // count it was given: "DiscoverDevices", "DiscoverReaders(2)", "FreeDevices(2)",
 // "FreeReaders(1)".

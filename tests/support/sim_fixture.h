@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvel.h"
@@ -53,6 +54,18 @@ inline std::vector<std::string> CalledFunctions() {
         names.emplace_back(call.function);
     }
     return names;
+}
+
+// The logged calls to one SDK function, in order.
+inline std::vector<StsimCall> CallsTo(std::string_view function) {
+    std::vector<StsimCall> calls;
+    StsimCall call{};
+    for (std::size_t i = 0; stsim_call(i, &call) != 0; ++i) {
+        if (function == call.function) {
+            calls.push_back(call);
+        }
+    }
+    return calls;
 }
 
 class SimTest : public ::testing::Test {

@@ -32,17 +32,6 @@ void Fill(ByteArray& array, const Bytes& bytes) {
     }
 }
 
-std::vector<StsimCall> CallsTo(const std::string& function) {
-    std::vector<StsimCall> calls;
-    StsimCall call{};
-    for (std::size_t i = 0; stsim_call(i, &call) != 0; ++i) {
-        if (function == call.function) {
-            calls.push_back(call);
-        }
-    }
-    return calls;
-}
-
 class ScanTest : public SimTest {
   protected:
     void SetUp() override {
