@@ -1,0 +1,37 @@
+// Runs the built korvel as a child process with pipes on all three standard streams.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvel::test {
+
+struct ToolRun {
+    int exit_code = -1;  // -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct ToolCall {
+    std::vector<std::string> args{};
+    std::string input{};  // standard input, then end of input
+    // Added to the child's environment after the inherited one (STAPI_SIM_FIELD and
+    // KORVEL_LIBRARY removed, TZ=UTC so that sign dates do not depend on the machine).
+    std::vector<std::pair<std::string, std::string>> environment{};
+};
+
+ToolRun RunKorvel(const ToolCall& call);
+inline ToolRun RunKorvel(std::vector<std::string> args) {
+    ToolCall call;
+    call.args = std::move(args);
+    return RunKorvel(call);
+}
+
+// Splits text at '\n'; a final line end gives no empty last line.
+std::vector<std::string> Lines(const std::string& text);
+
+// For failed expectations: the whole run.
+std::string Describe(const ToolRun& run);
+
+}  // namespace korvel::test

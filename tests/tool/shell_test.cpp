@@ -1,0 +1,98 @@
+// korvel shell: a script on standard input runs line by line on one open reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "json_reader.h"
+#include "tool_test.h"
+
+namespace korvel::test {
+namespace {
+
+ToolRun RunShell(const FieldFile& field, const std::string& script,
+                 std::vector<std::string> options = {}) {
+    options.insert(options.end(), {"--field", field.path(), "shell"});
+    return RunKorvel({options, script});
+}
+
+TEST(ToolShell, RunsAScriptInOrderUntilQuit) {
+    const FieldFile field(FieldText());
+    const std::string script =
+        "# comments and blank lines are skipped\n"
+        "survey --attempts 1\n"
+        "\n"
+        "sign " +
+        kUnsignedId +
+        "\n"
+        "frobnicate\n"
+        "clear " +
+        kUnsignedId +
+        "\n"
+        "check " +
+        kUnsignedId +
+        "\n"
+        "quit\n"
+        "version\n";
+    const ToolRun run = RunShell(field, script);
+    // A line that was not understood is the worst that happened.
+    EXPECT_EQ(run.exit_code, 2) << Describe(run);
+    EXPECT_EQ(Lines(run.out),
+              (std::vector<std::string>{kUnsignedId + "  not signed",
+                                        kSignedId + "  " + kSignedDate, kFarId + "  not signed",
+                                        "signed " + kUnsignedId, "cleared " + kUnsignedId}));
+    // No prompt: standard input is not a terminal. Nothing after quit ran.
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{"korvel: unknown command 'frobnicate'",
+                                        "usage: COMMAND [ARGS]", "error 1: " + kBadRecordUtf8}));
+}
+
+TEST(ToolShell, ExitCodeIsTheWorstOfItsLines) {
+    const FieldFile field(FieldText());
+    struct Case {
+        std::string script;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"version\npower\n", 0},  // to the end of input, no quit needed
+        {"check " + kUnsignedId + "\nversion\n", 1},
+        {"shell\n", 2},  // sessions do not nest
+        {"demo\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(RunShell(field, c.script).exit_code, c.exit_code);
+    }
+}
+
+TEST(ToolShell, KeepsOneReaderOpenAndGivesOneJsonObjectPerLine) {
+    const FieldFile field(FieldText());
+    const std::string script = "version\nwrite " + kUnsignedId + " x\ncheck " + kSignedId + "\n";
+    const ToolRun run = RunShell(field, script, {"--json", "--trace"});
+    ASSERT_EQ(run.exit_code, 2) << Describe(run);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;  // three lines and the closing
+
+    std::vector<std::string> commands;
+    size_t discoveries = 0;
+    size_t releases_before_close = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const JsonValue result = ParseJson(lines[i]);
+        commands.push_back(result["command"].string);
+        for (const JsonValue& call : result["trace"].array) {
+            discoveries += call["function"].string == "SkyeTek_DiscoverReaders";
+            releases_before_close +=
+                i + 1 < lines.size() && call["function"].string == "SkyeTek_FreeReaders";
+        }
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"version", "write", "check", "close"}));
+    EXPECT_EQ(discoveries, 1u);
+    EXPECT_EQ(releases_before_close, 0u);
+    // The bad line is an object too, so a script can match answers to its lines.
+    const JsonValue bad = ParseJson(lines[1]);
+    EXPECT_FALSE(bad["ok"].boolean);
+    EXPECT_EQ(bad["usage"].string, "write ID MARK");
+    EXPECT_FALSE(bad.Has("status"));
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,73 @@
+// Command lines korvel cannot run: exit 2, a short usage line, and nothing touched.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tool_test.h"
+
+namespace korvel::test {
+namespace {
+
+TEST(ToolUsage, BadCommandLinesExitTwoBeforeLoadingAnything) {
+    // A malformed field file would make any loaded run exit 1: exit 2 shows nothing was loaded.
+    const FieldFile broken("this is no field file\n");
+    const std::vector<std::vector<std::string>> bad_lines = {
+        {},
+        {"frobnicate"},
+        {"--frobnicate", "version"},
+        {"version", "extra"},
+        {"sign"},
+        {"sign", kUnsignedId, "extra"},
+        {"write", kUnsignedId},
+        {"write", kUnsignedId, "seven"},
+        {"write", kUnsignedId, "4294967296"},
+        {"check", "ID WITH SPACES"},
+        {"power", "set"},
+        {"power", "set", "loud"},
+        {"power", "up", "20"},
+        {"survey", "--attempts"},
+        {"survey", "--attempts", "many"},
+        {"--open-attempts", "x", "version"},
+        {"--open-attempts"},
+        {"demo", "--json"},
+    };
+    for (const std::vector<std::string>& args : bad_lines) {
+        std::string shown;
+        for (const std::string& arg : args) {
+            shown += arg + " ";
+        }
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunKorvel(WithField(broken, args));
+        EXPECT_EQ(run.exit_code, 2) << Describe(run);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> err = Lines(run.err);
+        ASSERT_EQ(err.size(), 2u) << run.err;
+        EXPECT_TRUE(err[0].starts_with("korvel: ")) << run.err;
+        EXPECT_TRUE(err[1].starts_with("usage: korvel ")) << run.err;
+    }
+}
+
+TEST(ToolUsage, DemoRefusesAFieldFile) {
+    const FieldFile field(FieldText());
+    const ToolRun run = RunKorvel(WithField(field, {"demo"}));
+    EXPECT_EQ(run.exit_code, 2) << Describe(run);
+    EXPECT_EQ(field.Read(), FieldText());
+}
+
+TEST(ToolUsage, HelpListsEveryCommandAndVersionNamesTheTool) {
+    const ToolRun help = RunKorvel({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    for (const std::string command :
+         {"version", "power [set DB]", "sign ID", "write ID MARK", "clear ID", "check ID",
+          "survey [--attempts N]", "shell", "demo", "--open-attempts N", "--field FILE", "--log",
+          "--trace", "--json"}) {
+        EXPECT_NE(help.out.find("  " + command + " "), std::string::npos) << command;
+    }
+    const ToolRun version = RunKorvel({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("korvel [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,145 @@
+#include "library_loader.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+#endif
+
+namespace korvel::tool {
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kLibraryFileName = "Korvel.dll";
+
+using Handle = HMODULE;
+
+Handle open_library(const std::string& path, std::string& error) {
+    Handle handle = LoadLibraryA(path.c_str());
+    if (handle == nullptr) {
+        error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+    }
+    return handle;
+}
+
+void* find_symbol(Handle handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(handle, name));
+}
+
+std::string executable_directory() {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string_view full(path, length);
+    const size_t slash = full.find_last_of("\\/");
+    return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
+}
+
+bool file_exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+#else
+constexpr const char* kLibraryFileName = "libKorvel.so";
+
+using Handle = void*;
+
+Handle open_library(const std::string& path, std::string& error) {
+    // RTLD_NOW: an unresolved symbol in the library or its SDK shows up here, not mid-command.
+    Handle handle = dlopen(path.c_str(), RTLD_NOW);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        error = "cannot load " + path + ": " + (why ? why : "unknown reason");
+    }
+    return handle;
+}
+
+// dlsym on the library's handle also searches its dependencies, so the simulator's control
+// functions resolve through the library that loaded it.
+void* find_symbol(Handle handle, const char* name) { return dlsym(handle, name); }
+
+std::string executable_directory() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0) {
+        return {};
+    }
+    const std::string_view full(path, static_cast<size_t>(length));
+    const size_t slash = full.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
+}
+
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+#endif
+
+// Binds one function pointer by symbol name; reports the first missing export.
+template <typename Function>
+void bind(Handle handle, const char* name, Function& function, std::string& missing) {
+    function = reinterpret_cast<Function>(find_symbol(handle, name));
+    if (function == nullptr && missing.empty()) {
+        missing = name;
+    }
+}
+
+template <typename Function>
+void bind_optional(Handle handle, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(find_symbol(handle, name));
+}
+
+}  // namespace
+
+std::string library_path(const std::string& requested) {
+    if (!requested.empty()) {
+        return requested;
+    }
+    if (const char* from_environment = std::getenv("KORVEL_LIBRARY");
+        from_environment != nullptr && *from_environment != '\0') {
+        return from_environment;
+    }
+    const std::string directory = executable_directory();
+    if (!directory.empty()) {
+        const std::string beside = directory + "/" + kLibraryFileName;
+        if (file_exists(beside)) {
+            return beside;
+        }
+    }
+    return kLibraryFileName;
+}
+
+std::optional<LoadedLibrary> load_library(const std::string& path, std::string& error) {
+    const Handle handle = open_library(path, error);
+    if (handle == nullptr) {
+        return std::nullopt;
+    }
+    LoadedLibrary library;
+    library.path = path;
+    KorvelApi& api = library.api;
+    std::string missing;
+    bind(handle, "OpenReader", api.open_reader, missing);
+    bind(handle, "CloseReader", api.close_reader, missing);
+    bind(handle, "ReaderVersion", api.reader_version, missing);
+    bind(handle, "GetError", api.get_error, missing);
+    bind(handle, "SetPower", api.set_power, missing);
+    bind(handle, "GetPower", api.get_power, missing);
+    bind(handle, "GetOptimalPower", api.get_optimal_power, missing);
+    bind(handle, KORVEL_WRITETAG_SYMBOL, api.write_tag, missing);
+    bind(handle, "SignTag", api.sign_tag, missing);
+    bind(handle, "ClearSign", api.clear_sign, missing);
+    bind(handle, "CheckTag", api.check_tag, missing);
+    bind(handle, "ReadTags", api.read_tags, missing);
+    if (!missing.empty()) {
+        error = path + " does not export " + missing;
+        return std::nullopt;
+    }
+    SimControl& sim = library.sim;
+    bind_optional(handle, "stsim_field_error", sim.field_error);
+    bind_optional(handle, "stsim_call_count", sim.call_count);
+    bind_optional(handle, "stsim_call", sim.call);
+    bind_optional(handle, "stsim_clear_calls", sim.clear_calls);
+    return library;
+}
+
+}  // namespace korvel::tool

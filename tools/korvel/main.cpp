@@ -1,0 +1,140 @@
+// korvel: a host for libKorvel on the command line. It loads the library at run time, binds
+// its twelve exports by name and does everything through them, so whatever it can do, any
+// host can do with the exported interface alone.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "demo.h"
+#include "library_loader.h"
+#include "output.h"
+#include "reader.h"
+#include "session.h"
+#include "shell.h"
+#include "trace.h"
+
+namespace korvel::tool {
+namespace {
+
+// The simulator reads the field file named by this variable when it is loaded.
+constexpr const char* kFieldVariable = "STAPI_SIM_FIELD";
+
+int usage_failure(const std::string& problem, const std::string& usage) {
+    std::fprintf(stderr, "korvel: %s\n%s\n", problem.c_str(), usage.c_str());
+    return 2;
+}
+
+// Options that only our simulator can serve; a real SDK has no control functions.
+std::string unsupported_option(const Options& options, const SimControl& sim) {
+    if (!options.field.empty() && !sim.reports_field()) {
+        return "--field needs the stapi simulator; the SDK behind the library is another one";
+    }
+    if (options.trace && !sim.traces()) {
+        return "--trace needs the stapi simulator; the SDK behind the library is another one";
+    }
+    return "";
+}
+
+// With a field file named, whatever the simulator prints while loading is about that file, and
+// korvel reports the field's error itself after loading: once is enough.
+std::optional<LoadedLibrary> load_quietly_about_field(const Options& options, std::string& error) {
+    const char* field = std::getenv(kFieldVariable);
+    std::optional<SilencedStderr> quiet;
+    if (field != nullptr && *field != '\0') {
+        quiet.emplace();
+    }
+    return load_library(library_path(options.library), error);
+}
+
+int run(const Options& options) {
+    const ParsedCommand parsed = parse_command(options.command);
+    if (parsed.usage_error) {
+        const Result& error = *parsed.usage_error;
+        const bool known_command = parsed.request.command != nullptr;
+        return usage_failure(error.problem,
+                             known_command ? "usage: korvel " + error.usage : kShortUsage);
+    }
+    const CommandKind kind = parsed.request.command->kind;
+    if (kind == CommandKind::demo && !options.field.empty()) {
+        return usage_failure("demo runs on the built-in field; leave out --field",
+                             "usage: korvel demo");
+    }
+    if (kind == CommandKind::demo && options.json) {
+        return usage_failure("demo is a tour for people; use the commands with --json",
+                             "usage: korvel demo");
+    }
+
+    // The simulator picks its field when it is loaded, so this comes before loading.
+    if (kind == CommandKind::demo) {
+        unsetenv(kFieldVariable);
+    } else if (!options.field.empty()) {
+        setenv(kFieldVariable, options.field.c_str(), 1);
+    }
+
+    Output output(options.json ? Format::json : Format::human, options.log);
+    std::string error;
+    const std::optional<LoadedLibrary> library = load_quietly_about_field(options, error);
+    if (!library) {
+        output.error_line("error: " + error);
+        return 1;
+    }
+    if (const std::string unsupported = unsupported_option(options, library->sim);
+        !unsupported.empty()) {
+        output.error_line("korvel: " + unsupported);
+        return 2;
+    }
+    if (library->sim.reports_field()) {
+        if (const char* field_error = library->sim.field_error(); field_error != nullptr) {
+            output.error_line(std::string("error: field file refused: ") + field_error);
+            return 1;
+        }
+    }
+
+    Reader reader(library->api);
+    std::optional<Trace> trace;
+    if (options.trace) {
+        trace.emplace(library->sim);
+        trace->clear();
+    }
+    Session session(reader, output, trace ? &*trace : nullptr, options.open_attempts);
+    switch (kind) {
+        case CommandKind::shell:
+            return run_shell(session, std::cin, isatty(STDIN_FILENO) != 0);
+        case CommandKind::demo:
+            return run_demo(session);
+        case CommandKind::reader:
+            break;
+    }
+    if (!session.open()) {
+        return 1;
+    }
+    const int code = session.run(parsed.request);
+    session.close();
+    return code;
+}
+
+}  // namespace
+}  // namespace korvel::tool
+
+int main(int argc, char* argv[]) {
+    using namespace korvel::tool;
+    const ParsedOptions parsed = parse_command_line(argc, argv);
+    if (!parsed.problem.empty()) {
+        return usage_failure(parsed.problem, kShortUsage);
+    }
+    if (parsed.options.help) {
+        std::fputs(help_text().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("korvel %s\n", KORVEL_TOOL_VERSION);
+        return 0;
+    }
+    return run(parsed.options);
+}

@@ -1,0 +1,73 @@
+// Where the tool's own lines, the library's log lines and error lines go, and in what order.
+//
+// The library prints its "** " progress lines with printf on standard output and never flushes.
+// The tool writes its own lines to a private copy of the original standard output, which frees
+// file descriptor 1 to be pointed elsewhere: at /dev/null to hide the log (the default), or at
+// standard error with --log --json, so that JSON lines stay alone on standard output. With
+// --log alone the tool writes through the library's own stdout stream, so both kinds of line
+// come out in the order they were made.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace korvel::tool {
+
+enum class Format { human, json };
+
+class Output {
+  public:
+    Output(Format format, bool show_log);
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output();
+
+    Format format() const { return format_; }
+
+    // Prints a result: lines (human) or one JSON object (json) on standard output; the error
+    // line of a failure or usage error on standard error; then the trace, if any.
+    void emit(const Result& result);
+
+    // One line of the tool's own text on standard output, indented like results.
+    void line(std::string_view text);
+    // One line on standard error, after everything printed so far.
+    void error_line(std::string_view text);
+    // The shell's prompt, on standard error like a POSIX shell's, without a line end.
+    void prompt(std::string_view text);
+
+    // Result lines get this in front (the demo indents them under its explanations).
+    void set_indent(std::string indent) { indent_ = std::move(indent); }
+    // Usage lines read "usage: PREFIX" and the command's usage ("korvel " outside the shell).
+    void set_usage_prefix(std::string prefix) { usage_prefix_ = std::move(prefix); }
+
+  private:
+    void write_out(std::string_view text);
+    void emit_human(const Result& result);
+    void emit_json(const Result& result);
+
+    Format format_;
+    FILE* out_ = stdout;
+    std::string indent_;
+    std::string usage_prefix_ = "korvel ";
+};
+
+// Points standard error at /dev/null for as long as it lives. The simulator prints a refused
+// field file on standard error as it is loaded; korvel reports the same error itself.
+class SilencedStderr {
+  public:
+    SilencedStderr();
+    ~SilencedStderr();
+    SilencedStderr(const SilencedStderr&) = delete;
+    SilencedStderr& operator=(const SilencedStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// "error STATUS: TEXT" for a failure.
+std::string error_line_of(const Result& failure);
+
+}  // namespace korvel::tool

@@ -1,0 +1,54 @@
+// The library's exports as C++ calls: buffers sized here, texts returned as strings, and the
+// reason of a failure fetched with GetError and converted to UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "library_loader.h"
+
+namespace korvel::tool {
+
+// Status and error text that GetError reports, the text in UTF-8.
+struct LibraryError {
+    int status = 1;
+    std::string text;
+};
+
+class Reader {
+  public:
+    explicit Reader(const KorvelApi& api) : api_(api) {}
+
+    bool open(int attempts) { return api_.open_reader(attempts) == 1; }
+    void close() { api_.close_reader(); }
+
+    // ReaderVersion's hexadecimal text; nothing when it failed.
+    std::optional<std::string> version();
+
+    // The power in dB; nothing when the library answered -1 (no reader).
+    std::optional<int> power();
+    std::optional<int> optimal_power();
+    bool set_power(int power_db) { return api_.set_power(power_db) == 1; }
+
+    bool sign(const std::string& id);
+    bool write(const std::string& id, korvel_mark_t mark);
+    bool clear(const std::string& id);
+
+    // The text CheckTag appended ("/MARK/DATE"); nothing when it failed.
+    std::optional<std::string> check(const std::string& id);
+
+    // The text ReadTags appended ("ID:DATE;..."), possibly empty; nothing when it did not run.
+    std::optional<std::string> survey(int attempts);
+
+    // What GetError reports about the last call. It changes nothing in the library.
+    LibraryError last_error() const;
+
+  private:
+    // Error texts may quote the wanted ID, so GetError's buffer grows with the longest one.
+    void note_id(const std::string& id);
+
+    const KorvelApi& api_;
+    size_t longest_id_ = 0;
+};
+
+}  // namespace korvel::tool

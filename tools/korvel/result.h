@@ -1,0 +1,46 @@
+// What one command did, in a form that prints both for people and as one JSON object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "reader.h"
+#include "tag_texts.h"
+#include "trace.h"
+
+namespace korvel::tool {
+
+struct Result {
+    enum class Kind { success, failure, usage };
+
+    std::string command;  // as named in the command table: "check", "power set", ...
+    Kind kind = Kind::success;
+
+    // Success: the lines a person reads, and the same facts as JSON members.
+    std::vector<std::string> lines;
+    JsonObject fields;
+    // A survey's tags, for callers that act on them (the demo picks a tag from them).
+    std::vector<TagDate> tags;
+
+    // Failure: the library's status and its error text in UTF-8.
+    int status = 1;
+    std::string error;
+
+    // Usage error: what is wrong with the command line, and the command's usage.
+    std::string problem;
+    std::string usage;
+
+    // With --trace: the SDK calls made since the previous result.
+    bool traced = false;
+    std::vector<TraceCall> trace;
+};
+
+Result success(std::string command);
+Result failure(std::string command, const LibraryError& error);
+Result usage_error(std::string command, std::string problem, std::string usage);
+
+// 0 for success, 1 for a failure, 2 for a usage error.
+int exit_code(const Result& result);
+
+}  // namespace korvel::tool

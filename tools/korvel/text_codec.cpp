@@ -1,0 +1,73 @@
+#include "text_codec.h"
+
+#include <cerrno>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace korvel::tool {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+#if defined(_WIN32)
+std::string convert(std::string_view bytes) {
+    std::string utf8;
+    for (const char byte : bytes) {
+        wchar_t wide = 0;
+        char narrow[4];
+        if (MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) != 1) {
+            utf8 += kReplacement;
+            continue;
+        }
+        const int length = WideCharToMultiByte(CP_UTF8, 0, &wide, 1, narrow, 4, nullptr, nullptr);
+        utf8.append(narrow, static_cast<size_t>(length));
+    }
+    return utf8;
+}
+#else
+std::string convert(std::string_view bytes) {
+    const iconv_t converter = iconv_open("UTF-8", "CP1251");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        // No converter on this system: keep ASCII, mark everything else.
+        std::string utf8;
+        for (const char byte : bytes) {
+            if (static_cast<unsigned char>(byte) < 0x80) {
+                utf8 += byte;
+            } else {
+                utf8 += kReplacement;
+            }
+        }
+        return utf8;
+    }
+    // One Windows-1251 byte never takes more than 3 UTF-8 bytes.
+    std::vector<char> out(bytes.size() * 3 + 1);
+    char* in_next = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    std::string utf8;
+    while (in_left > 0) {
+        char* out_next = out.data();
+        size_t out_left = out.size();
+        const size_t done = iconv(converter, &in_next, &in_left, &out_next, &out_left);
+        utf8.append(out.data(), static_cast<size_t>(out_next - out.data()));
+        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+            // An undefined byte: replace it and go on with the next one.
+            utf8 += kReplacement;
+            ++in_next;
+            --in_left;
+        }
+    }
+    iconv_close(converter);
+    return utf8;
+}
+#endif
+
+}  // namespace
+
+std::string utf8_from_cp1251(std::string_view bytes) { return convert(bytes); }
+
+}  // namespace korvel::tool

@@ -1,0 +1,13 @@
+// The library's error texts are Windows-1251 bytes; people and JSON get UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvel::tool {
+
+// Converts Windows-1251 bytes to UTF-8. ASCII passes unchanged; a byte that the code page
+// leaves undefined (0x98) becomes U+FFFD, so the result is always valid UTF-8.
+std::string utf8_from_cp1251(std::string_view bytes);
+
+}  // namespace korvel::tool
