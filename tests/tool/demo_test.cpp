@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tool_test.h"
 
@@ -9,9 +10,11 @@ namespace korvel::test {
 namespace {
 
 TEST(ToolDemo, TourSignsChecksAndClearsATagOfTheBuiltInField) {
+    // The powers below are the defaults: no Korvel.ini next to the tool.
+    ASSERT_FALSE(std::filesystem::exists(std::string(KORVEL_BIN_DIR) + "/Korvel.ini"));
     // The tour ignores a field file named in the environment: it is about the built-in field.
     const FieldFile broken("this is no field file\n");
-    const ToolRun run = RunKorvel({{"demo"}, "", {{"STAPI_SIM_FIELD", broken.path()}}});
+    const ToolRun run = RunKorvel({{"demo"}, "", {{"STAPI_SIM_FIELD", broken.Path()}}});
     ASSERT_EQ(run.exit_code, 0) << Describe(run);
     EXPECT_EQ(run.err, "");
 
@@ -20,10 +23,27 @@ TEST(ToolDemo, TourSignsChecksAndClearsATagOfTheBuiltInField) {
         return std::find_if(lines.begin(), lines.end(),
                             [&](const std::string& line) { return line.starts_with(start); });
     };
-    // The tag the tour signs is named in step 5; its check follows, and after clearing the
-    // library refuses it with its own (converted) text.
     const auto sign = step("5. Sign ");
     ASSERT_NE(sign, lines.end()) << run.out;
+    // The first survey is followed by what it leaves unexplained: the tag without the accepted
+    // prefix, and the far tag that only the second power setting reaches.
+    const auto survey = step("4. Survey the field");
+    ASSERT_NE(survey, lines.end()) << run.out;
+    ASSERT_GE(sign - survey, 4) << run.out;
+    EXPECT_EQ(*(sign - 2),
+              "   (The field also holds E2003412B802011526409610, which lacks the accepted prefix "
+              "and is skipped.)");
+    EXPECT_EQ(
+        *(sign - 1),
+        "   (...0005 answers only from 18 dB on; ReadTags surveys at 15 dB, then 20 dB, so it "
+        "comes last.)");
+    EXPECT_TRUE((sign - 3)->starts_with("   3074257BF719000000000005  ")) << *(sign - 3);
+    for (auto listed = survey + 1; listed != sign - 2; ++listed) {
+        EXPECT_FALSE(listed->starts_with("   E200")) << *listed;
+    }
+
+    // The tag the tour signs is named in step 5; its check follows, and after clearing the
+    // library refuses it with its own (converted) text.
     const std::string id = sign->substr(8, sign->find(':') - 8);
     EXPECT_EQ(*(sign + 1), "   signed " + id);
     const auto check = step("6. Check it");

@@ -20,7 +20,7 @@ class FieldFile {
     FieldFile(const FieldFile&) = delete;
     FieldFile& operator=(const FieldFile&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
     std::string Read() const;
     // What the folder holds besides the field file (a temporary file left behind, say).
     size_t OtherFiles() const;

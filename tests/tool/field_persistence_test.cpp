@@ -119,7 +119,7 @@ TEST(ToolFieldFile, MalformedFileIsRefusedWithItsLineAndLeftUntouched) {
         const ToolRun run = RunKorvel(WithField(field, {"sign", kUnsignedId}));
         EXPECT_EQ(run.exit_code, 1) << Describe(run);
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with("error: field file refused: " + field.path() + c.line))
+        EXPECT_TRUE(run.err.starts_with("error: field file refused: " + field.Path() + c.line))
             << run.err;
         EXPECT_EQ(field.Read(), c.text);
         EXPECT_EQ(field.OtherFiles(), 0u);
@@ -128,7 +128,7 @@ TEST(ToolFieldFile, MalformedFileIsRefusedWithItsLineAndLeftUntouched) {
 
 TEST(ToolFieldFile, MissingFileIsRefused) {
     const FieldFile folder("");
-    const std::string missing = folder.path() + ".absent";
+    const std::string missing = folder.Path() + ".absent";
     const ToolRun run = RunKorvel({"--field", missing, "version"});
     EXPECT_EQ(run.exit_code, 1) << Describe(run);
     EXPECT_TRUE(run.err.starts_with("error: field file refused: " + missing)) << run.err;

@@ -44,7 +44,7 @@ TEST(ToolOtherSdk, CommandsWorkAndSimulatorOptionsAreRefused) {
 
     const FieldFile field(FieldText());
     const std::vector<std::vector<std::string>> refused = {{"--trace", "version"},
-                                                           {"--field", field.path(), "version"}};
+                                                           {"--field", field.Path(), "version"}};
     for (const std::vector<std::string>& args : refused) {
         SCOPED_TRACE(args.front());
         const ToolRun run = RunWithOtherSdk(args);

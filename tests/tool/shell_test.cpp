@@ -11,7 +11,7 @@ namespace {
 
 ToolRun RunShell(const FieldFile& field, const std::string& script,
                  std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--field", field.path(), "shell"});
+    options.insert(options.end(), {"--field", field.Path(), "shell"});
     return RunKorvel({options, script});
 }
 

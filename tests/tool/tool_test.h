@@ -45,7 +45,7 @@ inline std::string FieldText(const std::string& extra = "") {
 
 // The tool's arguments with --field FILE in front.
 inline std::vector<std::string> WithField(const FieldFile& field, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--field", field.path()});
+    args.insert(args.begin(), {"--field", field.Path()});
     return args;
 }
 

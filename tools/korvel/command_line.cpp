@@ -9,8 +9,8 @@ namespace {
 
 // "--name VALUE" or "--name=VALUE": true when `word` is the option; then `value` holds its
 // value, or `problem` says it is missing.
-bool take_valued(std::string_view name, std::string_view word, int& index, int argc,
-                 const char* const argv[], std::string& value, std::string& problem) {
+bool TakeValued(std::string_view name, std::string_view word, int& index, int argc,
+                const char* const argv[], std::string& value, std::string& problem) {
     if (word == name) {
         if (index + 1 >= argc) {
             problem = std::string(name) + " needs a value";
@@ -28,7 +28,7 @@ bool take_valued(std::string_view name, std::string_view word, int& index, int a
 
 }  // namespace
 
-ParsedOptions parse_command_line(int argc, const char* const argv[]) {
+ParsedOptions ParseCommandLine(int argc, const char* const argv[]) {
     ParsedOptions parsed;
     Options& options = parsed.options;
     bool options_ended = false;
@@ -51,21 +51,21 @@ ParsedOptions parse_command_line(int argc, const char* const argv[]) {
             options.help = true;
         } else if (word == "--version") {
             options.version = true;
-        } else if (take_valued("--open-attempts", word, index, argc, argv, value, parsed.problem)) {
+        } else if (TakeValued("--open-attempts", word, index, argc, argv, value, parsed.problem)) {
             if (parsed.problem.empty()) {
-                const std::optional<int> attempts = parse_int(value);
+                const std::optional<int> attempts = ParseInt(value);
                 if (!attempts) {
                     parsed.problem = "--open-attempts needs a whole number";
                 } else {
                     options.open_attempts = *attempts;
                 }
             }
-        } else if (take_valued("--field", word, index, argc, argv, options.field, parsed.problem)) {
+        } else if (TakeValued("--field", word, index, argc, argv, options.field, parsed.problem)) {
             if (parsed.problem.empty() && options.field.empty()) {
                 parsed.problem = "--field needs a file name";
             }
-        } else if (take_valued("--library", word, index, argc, argv, options.library,
-                               parsed.problem)) {
+        } else if (TakeValued("--library", word, index, argc, argv, options.library,
+                              parsed.problem)) {
             if (parsed.problem.empty() && options.library.empty()) {
                 parsed.problem = "--library needs a path";
             }
@@ -78,7 +78,7 @@ ParsedOptions parse_command_line(int argc, const char* const argv[]) {
     return parsed;
 }
 
-std::string help_text() {
+std::string HelpText() {
     std::string text =
         "usage: korvel [OPTIONS] COMMAND [ARGS]\n"
         "\n"
@@ -86,8 +86,8 @@ std::string help_text() {
         "Each command opens the reader, runs, and closes it again.\n"
         "\n"
         "Commands:\n";
-    for (const Command& command : command_table()) {
-        std::string usage = "  " + command.usage();
+    for (const Command& command : CommandTable()) {
+        std::string usage = "  " + command.Usage();
         usage.resize(26, ' ');
         text += usage + std::string(command.summary) + "\n";
     }

@@ -26,10 +26,10 @@ struct ParsedOptions {
 // Global options may stand before or after the command. Before the command an unknown
 // "--" word is an error; after it, it belongs to the command (survey --attempts N). "--" ends
 // the options.
-ParsedOptions parse_command_line(int argc, const char* const argv[]);
+ParsedOptions ParseCommandLine(int argc, const char* const argv[]);
 
 // The whole --help text, commands taken from the command table.
-std::string help_text();
+std::string HelpText();
 
 // The one-line usage for a command line that could not be understood.
 inline constexpr const char* kShortUsage =

@@ -29,7 +29,7 @@ struct Command {
     // Runs the request on an open reader; null for shell and demo.
     Result (*run)(Reader& reader, const Request& request);
 
-    std::string usage() const;
+    std::string Usage() const;
 };
 
 // One command line, checked and ready to run.
@@ -41,7 +41,7 @@ struct Request {
     int number = 0;          // power set: dB; survey: attempts
 };
 
-const std::vector<Command>& command_table();
+const std::vector<Command>& CommandTable();
 
 // The survey's attempts when --attempts is not given.
 inline constexpr int kDefaultSurveyAttempts = 3;
@@ -52,15 +52,15 @@ struct ParsedCommand {
     Request request;
     std::optional<Result> usage_error;
 };
-ParsedCommand parse_command(const Words& words);
+ParsedCommand ParseCommand(const Words& words);
 
 // Runs a reader command's request.
-Result run_request(Reader& reader, const Request& request);
+Result RunRequest(Reader& reader, const Request& request);
 
 // A whole decimal int, nothing around it.
-std::optional<int> parse_int(std::string_view text);
+std::optional<int> ParseInt(std::string_view text);
 
 // The explanation for a failure the library left without an error text.
-std::string silent_failure_text(int status);
+std::string SilentFailureText(int status);
 
 }  // namespace korvel::tool

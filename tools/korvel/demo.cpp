@@ -1,20 +1,26 @@
 #include "demo.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace korvel::tool {
 namespace {
 
-const Command& command_named(std::string_view name) {
-    const std::vector<Command>& table = command_table();
+// Two tags of the built-in field that the survey does not explain by itself.
+constexpr std::string_view kForeignId = "E2003412B802011526409610";  // another issuer's prefix
+constexpr std::string_view kFarId = "3074257BF719000000000005";      // answers from 18 dB on
+constexpr int kFarMinPowerDb = 18;
+
+const Command& CommandNamed(std::string_view name) {
+    const std::vector<Command>& table = CommandTable();
     return *std::find_if(table.begin(), table.end(),
                          [&](const Command& command) { return command.name == name; });
 }
 
-Request request_for(std::string_view name, std::string id = {}) {
+Request RequestFor(std::string_view name, std::string id = {}) {
     Request request;
-    request.command = &command_named(name);
+    request.command = &CommandNamed(name);
     request.id = std::move(id);
     request.number = name == "survey" ? kDefaultSurveyAttempts : 0;
     return request;
@@ -22,100 +28,133 @@ Request request_for(std::string_view name, std::string id = {}) {
 
 class Tour {
   public:
-    explicit Tour(Session& session) : session_(session), output_(session.output()) {}
+    explicit Tour(Session& session) : session_(session), output_(session.GetOutput()) {}
 
-    int run();
+    int Run();
 
   private:
-    void explain(const std::string& text) {
-        output_.set_indent("");
-        output_.line(std::to_string(++step_) + ". " + text);
-        output_.set_indent("   ");
+    void Explain(const std::string& text) {
+        output_.SetIndent("");
+        output_.Line(std::to_string(++step_) + ". " + text);
+        output_.SetIndent("   ");
     }
     // Runs a step that should succeed; prints its result and whether the tour can go on.
-    bool expect_success(const Request& request, Result* result_out = nullptr);
+    bool ExpectSuccess(const Request& request, Result* result_out = nullptr);
+    // After the first survey: the skipped tag, and why the far tag comes last. `first_db` is the
+    // power OpenReader left, the first of the two ReadTags surveys at; nothing when unknown.
+    void ExplainSurvey(const Result& survey, std::optional<int> first_db);
+    // With --trace, the SDK calls of a result that is not printed itself.
+    void PrintTrace(const Result& result);
 
     Session& session_;
     Output& output_;
     int step_ = 0;
 };
 
-bool Tour::expect_success(const Request& request, Result* result_out) {
-    Result result = session_.execute(request);
+bool Tour::ExpectSuccess(const Request& request, Result* result_out) {
+    Result result = session_.Execute(request);
     const bool ok = result.kind == Result::Kind::success;
-    session_.print(result);
+    session_.Print(result);
     if (result_out != nullptr) {
         *result_out = std::move(result);
     }
     return ok;
 }
 
-int Tour::run() {
-    output_.line("korvel demo: libKorvel on the simulator's built-in field of virtual tags.");
-    output_.line("Each step names the exported function it calls; korvel prints what it returned.");
-    output_.line("");
+void Tour::ExplainSurvey(const Result& survey, std::optional<int> first_db) {
+    const bool foreign_listed =
+        std::any_of(survey.tags.begin(), survey.tags.end(),
+                    [](const TagDate& tag) { return tag.id == kForeignId; });
+    if (!foreign_listed) {
+        output_.Line("(The field also holds " + std::string(kForeignId) +
+                     ", which lacks the accepted prefix and is skipped.)");
+    }
+    // ReadTags leaves the reader at the power of its second survey.
+    const Result after = session_.Execute(RequestFor("power"));
+    const int second_db = after.power_db;
+    if (first_db && after.kind == Result::Kind::success && *first_db < kFarMinPowerDb &&
+        second_db >= kFarMinPowerDb && survey.tags.back().id == kFarId) {
+        output_.Line("(..." + std::string(kFarId.substr(kFarId.size() - 4)) +
+                     " answers only from " + std::to_string(kFarMinPowerDb) +
+                     " dB on; ReadTags surveys at " + std::to_string(*first_db) + " dB, then " +
+                     std::to_string(second_db) + " dB, so it comes last.)");
+    }
+    PrintTrace(after);
+}
 
-    explain("Open the reader: OpenReader discovers the first reader (" +
-            std::to_string(session_.open_attempts()) + " attempts at most).");
-    if (!session_.open()) {
+void Tour::PrintTrace(const Result& result) {
+    for (const TraceCall& call : result.trace) {
+        output_.Line("sdk: " + call.text);
+    }
+}
+
+int Tour::Run() {
+    output_.Line("korvel demo: libKorvel on the simulator's built-in field of virtual tags.");
+    output_.Line("Each step names the exported function it calls; korvel prints what it returned.");
+    output_.Line("");
+
+    Explain("Open the reader: OpenReader discovers the first reader (" +
+            std::to_string(session_.OpenAttempts()) + " attempts at most).");
+    if (!session_.Open()) {
         return 1;
     }
-    output_.line("reader open");
+    output_.Line("reader open");
 
-    explain("Ask for its version: ReaderVersion gives the reader's version bytes in hex.");
-    bool ok = expect_success(request_for("version"));
+    Explain("Ask for its version: ReaderVersion gives the reader's version bytes in hex.");
+    bool ok = ExpectSuccess(RequestFor("version"));
 
-    explain("Read its transmit power: GetPower and GetOptimalPower answer in dB.");
-    ok = expect_success(request_for("power")) && ok;
+    Explain("Read its transmit power: GetPower and GetOptimalPower answer in dB.");
+    Result power;
+    ok = ExpectSuccess(RequestFor("power"), &power) && ok;
 
-    explain(
+    Explain(
         "Survey the field: ReadTags lists each tag with the accepted ID prefix and its sign "
         "date.");
     Result survey;
-    if (!expect_success(request_for("survey"), &survey) || survey.tags.empty()) {
-        output_.error_line("demo: the survey listed no tag to work with");
-        session_.close();
+    if (!ExpectSuccess(RequestFor("survey"), &survey) || survey.tags.empty()) {
+        output_.ErrorLine("demo: the survey listed no tag to work with");
+        session_.Close();
         return 1;
     }
     // An unsigned tag shows the signature appear and go again; else take the first one.
     const auto unsigned_tag = std::find_if(survey.tags.begin(), survey.tags.end(),
                                            [](const TagDate& tag) { return tag.date.empty(); });
     const std::string id = (unsigned_tag != survey.tags.end() ? *unsigned_tag : survey.tags[0]).id;
+    ExplainSurvey(survey, power.kind == Result::Kind::success ? std::optional<int>(power.power_db)
+                                                              : std::nullopt);
 
-    explain("Sign " + id + ": SignTag writes mark 1 and today's date into its memory.");
-    ok = expect_success(request_for("sign", id)) && ok;
+    Explain("Sign " + id + ": SignTag writes mark 1 and today's date into its memory.");
+    ok = ExpectSuccess(RequestFor("sign", id)) && ok;
 
-    explain("Check it: CheckTag reads the record back, verifies it and gives mark and date.");
-    ok = expect_success(request_for("check", id)) && ok;
+    Explain("Check it: CheckTag reads the record back, verifies it and gives mark and date.");
+    ok = ExpectSuccess(RequestFor("check", id)) && ok;
 
-    explain("Clear it: ClearSign overwrites the record with zeros.");
-    ok = expect_success(request_for("clear", id)) && ok;
+    Explain("Clear it: ClearSign overwrites the record with zeros.");
+    ok = ExpectSuccess(RequestFor("clear", id)) && ok;
 
-    explain(
+    Explain(
         "Check it again: the cleared tag has no valid record, so CheckTag fails; GetError "
         "says why (\"wrong tag\").");
-    const Result refused = session_.execute(request_for("check", id));
+    const Result refused = session_.Execute(RequestFor("check", id));
     if (refused.kind == Result::Kind::failure) {
         // Expected: shown on standard output as part of the tour, not as the tour's failure.
-        output_.line(error_line_of(refused));
-        for (const TraceCall& call : refused.trace) {
-            output_.line("sdk: " + call.text);
-        }
+        output_.Line(ErrorLineOf(refused));
+        PrintTrace(refused);
     } else {
-        output_.error_line("demo: CheckTag accepted a cleared tag");
-        session_.print(refused);
+        output_.ErrorLine("demo: CheckTag accepted a cleared tag");
+        session_.Print(refused);
         ok = false;
     }
 
-    explain("Survey again: the tag is back to \"not signed\".");
-    ok = expect_success(request_for("survey")) && ok;
+    Explain("Survey again: the tag is back to \"not signed\".");
+    ok = ExpectSuccess(RequestFor("survey")) && ok;
 
-    explain("Close the reader: CloseReader.");
-    session_.close();
+    Explain("Close the reader: CloseReader.");
+    session_.Close();
 
-    output_.set_indent("");
-    output_.line("");
-    output_.line(
+    output_.SetIndent("");
+    output_.Line("");
+    output_.Line(
         "Done. Try \"korvel --help\"; \"korvel --log demo\" also shows the library's own "
         "progress lines.");
     return ok ? 0 : 1;
@@ -123,6 +162,6 @@ int Tour::run() {
 
 }  // namespace
 
-int run_demo(Session& session) { return Tour(session).run(); }
+int RunDemo(Session& session) { return Tour(session).Run(); }
 
 }  // namespace korvel::tool

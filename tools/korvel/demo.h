@@ -7,6 +7,6 @@ namespace korvel::tool {
 
 // Runs the tour, explaining each step in one line. Returns 0 when every step behaved as the
 // tour expects, 1 otherwise.
-int run_demo(Session& session);
+int RunDemo(Session& session);
 
 }  // namespace korvel::tool

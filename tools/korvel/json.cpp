@@ -4,7 +4,7 @@
 
 namespace korvel::tool {
 
-std::string json_string(std::string_view text) {
+std::string JsonString(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
         switch (c) {
@@ -36,25 +36,25 @@ std::string json_string(std::string_view text) {
     return quoted + "\"";
 }
 
-JsonObject& JsonObject::add_string(std::string_view key, std::string_view value) {
-    return add_member(key, json_string(value));
+JsonObject& JsonObject::AddString(std::string_view key, std::string_view value) {
+    return AddMember(key, JsonString(value));
 }
 
-JsonObject& JsonObject::add_number(std::string_view key, int64_t value) {
-    return add_member(key, std::to_string(value));
+JsonObject& JsonObject::AddNumber(std::string_view key, int64_t value) {
+    return AddMember(key, std::to_string(value));
 }
 
-JsonObject& JsonObject::add_bool(std::string_view key, bool value) {
-    return add_member(key, value ? "true" : "false");
+JsonObject& JsonObject::AddBool(std::string_view key, bool value) {
+    return AddMember(key, value ? "true" : "false");
 }
 
-JsonObject& JsonObject::add_null(std::string_view key) { return add_member(key, "null"); }
+JsonObject& JsonObject::AddNull(std::string_view key) { return AddMember(key, "null"); }
 
-JsonObject& JsonObject::add_raw(std::string_view key, std::string_view json) {
-    return add_member(key, json);
+JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) {
+    return AddMember(key, json);
 }
 
-JsonObject& JsonObject::merge(const JsonObject& other) {
+JsonObject& JsonObject::Merge(const JsonObject& other) {
     if (!other.members_.empty()) {
         if (!members_.empty()) {
             members_ += ',';
@@ -64,11 +64,11 @@ JsonObject& JsonObject::merge(const JsonObject& other) {
     return *this;
 }
 
-JsonObject& JsonObject::add_member(std::string_view key, std::string_view json) {
+JsonObject& JsonObject::AddMember(std::string_view key, std::string_view json) {
     if (!members_.empty()) {
         members_ += ',';
     }
-    members_ += json_string(key);
+    members_ += JsonString(key);
     members_ += ':';
     members_ += json;
     return *this;

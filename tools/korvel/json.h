@@ -9,25 +9,25 @@ namespace korvel::tool {
 
 // `text` as a JSON string literal, quotes included. The text is expected to be UTF-8; quotes,
 // backslashes and control characters are escaped.
-std::string json_string(std::string_view text);
+std::string JsonString(std::string_view text);
 
 // Builds one JSON object, members in the order they are added.
 class JsonObject {
   public:
-    JsonObject& add_string(std::string_view key, std::string_view value);
-    JsonObject& add_number(std::string_view key, int64_t value);
-    JsonObject& add_bool(std::string_view key, bool value);
-    JsonObject& add_null(std::string_view key);
+    JsonObject& AddString(std::string_view key, std::string_view value);
+    JsonObject& AddNumber(std::string_view key, int64_t value);
+    JsonObject& AddBool(std::string_view key, bool value);
+    JsonObject& AddNull(std::string_view key);
     // `json` must already be valid JSON (an array or object built elsewhere).
-    JsonObject& add_raw(std::string_view key, std::string_view json);
+    JsonObject& AddRaw(std::string_view key, std::string_view json);
 
     // Appends the members of `other`, in their order.
-    JsonObject& merge(const JsonObject& other);
+    JsonObject& Merge(const JsonObject& other);
 
-    std::string text() const { return "{" + members_ + "}"; }
+    std::string Text() const { return "{" + members_ + "}"; }
 
   private:
-    JsonObject& add_member(std::string_view key, std::string_view json);
+    JsonObject& AddMember(std::string_view key, std::string_view json);
 
     std::string members_;
 };

@@ -19,7 +19,7 @@ constexpr const char* kLibraryFileName = "Korvel.dll";
 
 using Handle = HMODULE;
 
-Handle open_library(const std::string& path, std::string& error) {
+Handle OpenLibrary(const std::string& path, std::string& error) {
     Handle handle = LoadLibraryA(path.c_str());
     if (handle == nullptr) {
         error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
@@ -27,11 +27,11 @@ Handle open_library(const std::string& path, std::string& error) {
     return handle;
 }
 
-void* find_symbol(Handle handle, const char* name) {
+void* FindSymbol(Handle handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(handle, name));
 }
 
-std::string executable_directory() {
+std::string ExecutableDirectory() {
     char path[MAX_PATH] = "";
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string_view full(path, length);
@@ -39,7 +39,7 @@ std::string executable_directory() {
     return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
 }
 
-bool file_exists(const std::string& path) {
+bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 #else
@@ -47,7 +47,7 @@ constexpr const char* kLibraryFileName = "libKorvel.so";
 
 using Handle = void*;
 
-Handle open_library(const std::string& path, std::string& error) {
+Handle OpenLibrary(const std::string& path, std::string& error) {
     // RTLD_NOW: an unresolved symbol in the library or its SDK shows up here, not mid-command.
     Handle handle = dlopen(path.c_str(), RTLD_NOW);
     if (handle == nullptr) {
@@ -59,9 +59,9 @@ Handle open_library(const std::string& path, std::string& error) {
 
 // dlsym on the library's handle also searches its dependencies, so the simulator's control
 // functions resolve through the library that loaded it.
-void* find_symbol(Handle handle, const char* name) { return dlsym(handle, name); }
+void* FindSymbol(Handle handle, const char* name) { return dlsym(handle, name); }
 
-std::string executable_directory() {
+std::string ExecutableDirectory() {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0) {
@@ -72,26 +72,26 @@ std::string executable_directory() {
     return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
 }
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 #endif
 
 // Binds one function pointer by symbol name; reports the first missing export.
 template <typename Function>
-void bind(Handle handle, const char* name, Function& function, std::string& missing) {
-    function = reinterpret_cast<Function>(find_symbol(handle, name));
+void Bind(Handle handle, const char* name, Function& function, std::string& missing) {
+    function = reinterpret_cast<Function>(FindSymbol(handle, name));
     if (function == nullptr && missing.empty()) {
         missing = name;
     }
 }
 
 template <typename Function>
-void bind_optional(Handle handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(find_symbol(handle, name));
+void BindOptional(Handle handle, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(FindSymbol(handle, name));
 }
 
 }  // namespace
 
-std::string library_path(const std::string& requested) {
+std::string LibraryPath(const std::string& requested) {
     if (!requested.empty()) {
         return requested;
     }
@@ -99,18 +99,18 @@ std::string library_path(const std::string& requested) {
         from_environment != nullptr && *from_environment != '\0') {
         return from_environment;
     }
-    const std::string directory = executable_directory();
+    const std::string directory = ExecutableDirectory();
     if (!directory.empty()) {
         const std::string beside = directory + "/" + kLibraryFileName;
-        if (file_exists(beside)) {
+        if (FileExists(beside)) {
             return beside;
         }
     }
     return kLibraryFileName;
 }
 
-std::optional<LoadedLibrary> load_library(const std::string& path, std::string& error) {
-    const Handle handle = open_library(path, error);
+std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::string& error) {
+    const Handle handle = OpenLibrary(path, error);
     if (handle == nullptr) {
         return std::nullopt;
     }
@@ -118,27 +118,27 @@ std::optional<LoadedLibrary> load_library(const std::string& path, std::string& 
     library.path = path;
     KorvelApi& api = library.api;
     std::string missing;
-    bind(handle, "OpenReader", api.open_reader, missing);
-    bind(handle, "CloseReader", api.close_reader, missing);
-    bind(handle, "ReaderVersion", api.reader_version, missing);
-    bind(handle, "GetError", api.get_error, missing);
-    bind(handle, "SetPower", api.set_power, missing);
-    bind(handle, "GetPower", api.get_power, missing);
-    bind(handle, "GetOptimalPower", api.get_optimal_power, missing);
-    bind(handle, KORVEL_WRITETAG_SYMBOL, api.write_tag, missing);
-    bind(handle, "SignTag", api.sign_tag, missing);
-    bind(handle, "ClearSign", api.clear_sign, missing);
-    bind(handle, "CheckTag", api.check_tag, missing);
-    bind(handle, "ReadTags", api.read_tags, missing);
+    Bind(handle, "OpenReader", api.open_reader, missing);
+    Bind(handle, "CloseReader", api.close_reader, missing);
+    Bind(handle, "ReaderVersion", api.reader_version, missing);
+    Bind(handle, "GetError", api.get_error, missing);
+    Bind(handle, "SetPower", api.set_power, missing);
+    Bind(handle, "GetPower", api.get_power, missing);
+    Bind(handle, "GetOptimalPower", api.get_optimal_power, missing);
+    Bind(handle, KORVEL_WRITETAG_SYMBOL, api.write_tag, missing);
+    Bind(handle, "SignTag", api.sign_tag, missing);
+    Bind(handle, "ClearSign", api.clear_sign, missing);
+    Bind(handle, "CheckTag", api.check_tag, missing);
+    Bind(handle, "ReadTags", api.read_tags, missing);
     if (!missing.empty()) {
         error = path + " does not export " + missing;
         return std::nullopt;
     }
     SimControl& sim = library.sim;
-    bind_optional(handle, "stsim_field_error", sim.field_error);
-    bind_optional(handle, "stsim_call_count", sim.call_count);
-    bind_optional(handle, "stsim_call", sim.call);
-    bind_optional(handle, "stsim_clear_calls", sim.clear_calls);
+    BindOptional(handle, "stsim_field_error", sim.field_error);
+    BindOptional(handle, "stsim_call_count", sim.call_count);
+    BindOptional(handle, "stsim_call", sim.call);
+    BindOptional(handle, "stsim_clear_calls", sim.clear_calls);
     return library;
 }
 

@@ -33,8 +33,8 @@ struct SimControl {
     decltype(&::stsim_call) call = nullptr;
     decltype(&::stsim_clear_calls) clear_calls = nullptr;
 
-    bool reports_field() const { return field_error != nullptr; }
-    bool traces() const { return call_count && call && clear_calls; }
+    bool ReportsField() const { return field_error != nullptr; }
+    bool Traces() const { return call_count && call && clear_calls; }
 };
 
 struct LoadedLibrary {
@@ -46,11 +46,12 @@ struct LoadedLibrary {
 // Where the library is looked for: `requested` when not empty, else $KORVEL_LIBRARY, else the
 // library file next to this executable when it is there, else the plain file name for the
 // system's search path.
-std::string library_path(const std::string& requested);
+std::string LibraryPath(const std::string& requested);
 
 // Loads the library at `path` and binds its exports. The library stays loaded until the
 // process ends: its state (the open reader, the last error) lives as long as the tool runs.
-// On failure returns nothing and says why in `error`.
-std::optional<LoadedLibrary> load_library(const std::string& path, std::string& error);
+// On failure returns nothing and says why in `error`. (Not "LoadLibrary": windows.h makes that
+// name a macro.)
+std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::string& error);
 
 }  // namespace korvel::tool

@@ -25,17 +25,17 @@ namespace {
 // The simulator reads the field file named by this variable when it is loaded.
 constexpr const char* kFieldVariable = "STAPI_SIM_FIELD";
 
-int usage_failure(const std::string& problem, const std::string& usage) {
+int UsageFailure(const std::string& problem, const std::string& usage) {
     std::fprintf(stderr, "korvel: %s\n%s\n", problem.c_str(), usage.c_str());
     return 2;
 }
 
 // Options that only our simulator can serve; a real SDK has no control functions.
-std::string unsupported_option(const Options& options, const SimControl& sim) {
-    if (!options.field.empty() && !sim.reports_field()) {
+std::string UnsupportedOption(const Options& options, const SimControl& sim) {
+    if (!options.field.empty() && !sim.ReportsField()) {
         return "--field needs the stapi simulator; the SDK behind the library is another one";
     }
-    if (options.trace && !sim.traces()) {
+    if (options.trace && !sim.Traces()) {
         return "--trace needs the stapi simulator; the SDK behind the library is another one";
     }
     return "";
@@ -43,31 +43,31 @@ std::string unsupported_option(const Options& options, const SimControl& sim) {
 
 // With a field file named, whatever the simulator prints while loading is about that file, and
 // korvel reports the field's error itself after loading: once is enough.
-std::optional<LoadedLibrary> load_quietly_about_field(const Options& options, std::string& error) {
+std::optional<LoadedLibrary> LoadQuietlyAboutField(const Options& options, std::string& error) {
     const char* field = std::getenv(kFieldVariable);
     std::optional<SilencedStderr> quiet;
     if (field != nullptr && *field != '\0') {
         quiet.emplace();
     }
-    return load_library(library_path(options.library), error);
+    return LoadKorvelLibrary(LibraryPath(options.library), error);
 }
 
-int run(const Options& options) {
-    const ParsedCommand parsed = parse_command(options.command);
+int Run(const Options& options) {
+    const ParsedCommand parsed = ParseCommand(options.command);
     if (parsed.usage_error) {
         const Result& error = *parsed.usage_error;
         const bool known_command = parsed.request.command != nullptr;
-        return usage_failure(error.problem,
-                             known_command ? "usage: korvel " + error.usage : kShortUsage);
+        return UsageFailure(error.problem,
+                            known_command ? "usage: korvel " + error.usage : kShortUsage);
     }
     const CommandKind kind = parsed.request.command->kind;
     if (kind == CommandKind::demo && !options.field.empty()) {
-        return usage_failure("demo runs on the built-in field; leave out --field",
-                             "usage: korvel demo");
+        return UsageFailure("demo runs on the built-in field; leave out --field",
+                            "usage: korvel demo");
     }
     if (kind == CommandKind::demo && options.json) {
-        return usage_failure("demo is a tour for people; use the commands with --json",
-                             "usage: korvel demo");
+        return UsageFailure("demo is a tour for people; use the commands with --json",
+                            "usage: korvel demo");
     }
 
     // The simulator picks its field when it is loaded, so this comes before loading.
@@ -79,19 +79,19 @@ int run(const Options& options) {
 
     Output output(options.json ? Format::json : Format::human, options.log);
     std::string error;
-    const std::optional<LoadedLibrary> library = load_quietly_about_field(options, error);
+    const std::optional<LoadedLibrary> library = LoadQuietlyAboutField(options, error);
     if (!library) {
-        output.error_line("error: " + error);
+        output.ErrorLine("error: " + error);
         return 1;
     }
-    if (const std::string unsupported = unsupported_option(options, library->sim);
+    if (const std::string unsupported = UnsupportedOption(options, library->sim);
         !unsupported.empty()) {
-        output.error_line("korvel: " + unsupported);
+        output.ErrorLine("korvel: " + unsupported);
         return 2;
     }
-    if (library->sim.reports_field()) {
+    if (library->sim.ReportsField()) {
         if (const char* field_error = library->sim.field_error(); field_error != nullptr) {
-            output.error_line(std::string("error: field file refused: ") + field_error);
+            output.ErrorLine(std::string("error: field file refused: ") + field_error);
             return 1;
         }
     }
@@ -100,22 +100,22 @@ int run(const Options& options) {
     std::optional<Trace> trace;
     if (options.trace) {
         trace.emplace(library->sim);
-        trace->clear();
+        trace->Clear();
     }
     Session session(reader, output, trace ? &*trace : nullptr, options.open_attempts);
     switch (kind) {
         case CommandKind::shell:
-            return run_shell(session, std::cin, isatty(STDIN_FILENO) != 0);
+            return RunShell(session, std::cin, isatty(STDIN_FILENO) != 0);
         case CommandKind::demo:
-            return run_demo(session);
+            return RunDemo(session);
         case CommandKind::reader:
             break;
     }
-    if (!session.open()) {
+    if (!session.Open()) {
         return 1;
     }
-    const int code = session.run(parsed.request);
-    session.close();
+    const int code = session.Run(parsed.request);
+    session.Close();
     return code;
 }
 
@@ -124,17 +124,17 @@ int run(const Options& options) {
 
 int main(int argc, char* argv[]) {
     using namespace korvel::tool;
-    const ParsedOptions parsed = parse_command_line(argc, argv);
+    const ParsedOptions parsed = ParseCommandLine(argc, argv);
     if (!parsed.problem.empty()) {
-        return usage_failure(parsed.problem, kShortUsage);
+        return UsageFailure(parsed.problem, kShortUsage);
     }
     if (parsed.options.help) {
-        std::fputs(help_text().c_str(), stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return 0;
     }
     if (parsed.options.version) {
         std::printf("korvel %s\n", KORVEL_TOOL_VERSION);
         return 0;
     }
-    return run(parsed.options);
+    return Run(parsed.options);
 }

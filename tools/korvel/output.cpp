@@ -8,7 +8,7 @@ namespace {
 
 // Points file descriptor 1 at `target` (closing `target`); returns a stream on a copy of the
 // original descriptor 1, or stdout itself when that cannot be arranged.
-FILE* move_stdout_aside(int target) {
+FILE* MoveStdoutAside(int target) {
     if (target < 0) {
         return stdout;
     }
@@ -25,7 +25,7 @@ FILE* move_stdout_aside(int target) {
     return stream;
 }
 
-std::string json_of_trace(const std::vector<TraceCall>& calls) {
+std::string JsonOfTrace(const std::vector<TraceCall>& calls) {
     std::string array = "[";
     for (const TraceCall& call : calls) {
         if (array.size() > 1) {
@@ -40,18 +40,18 @@ std::string json_of_trace(const std::vector<TraceCall>& calls) {
         }
         args += ']';
         JsonObject entry;
-        entry.add_string("function", call.function)
-            .add_raw("args", args)
-            .add_number("result", call.result)
-            .add_string("text", call.text);
-        array += entry.text();
+        entry.AddString("function", call.function)
+            .AddRaw("args", args)
+            .AddNumber("result", call.result)
+            .AddString("text", call.text);
+        array += entry.Text();
     }
     return array + "]";
 }
 
 }  // namespace
 
-std::string error_line_of(const Result& failure) {
+std::string ErrorLineOf(const Result& failure) {
     return "error " + std::to_string(failure.status) + ": " + failure.error;
 }
 
@@ -80,7 +80,7 @@ Output::Output(Format format, bool show_log) : format_(format) {
     if (show_log && format == Format::human) {
         return;  // one stream for the library's lines and ours: true order for free
     }
-    out_ = move_stdout_aside(show_log ? dup(STDERR_FILENO) : open("/dev/null", O_WRONLY));
+    out_ = MoveStdoutAside(show_log ? dup(STDERR_FILENO) : open("/dev/null", O_WRONLY));
 }
 
 Output::~Output() {
@@ -88,67 +88,67 @@ Output::~Output() {
     std::fflush(out_);
 }
 
-void Output::emit(const Result& result) {
+void Output::Emit(const Result& result) {
     if (format_ == Format::json) {
-        emit_json(result);
+        EmitJson(result);
     } else {
-        emit_human(result);
+        EmitHuman(result);
     }
 }
 
-void Output::emit_human(const Result& result) {
+void Output::EmitHuman(const Result& result) {
     switch (result.kind) {
         case Result::Kind::success:
             for (const std::string& text : result.lines) {
-                line(text);
+                Line(text);
             }
             break;
         case Result::Kind::failure:
-            error_line(error_line_of(result));
+            ErrorLine(ErrorLineOf(result));
             break;
         case Result::Kind::usage:
-            error_line("korvel: " + result.problem);
-            error_line("usage: " + usage_prefix_ + result.usage);
+            ErrorLine("korvel: " + result.problem);
+            ErrorLine("usage: " + usage_prefix_ + result.usage);
             break;
     }
     for (const TraceCall& call : result.trace) {
-        line("sdk: " + call.text);
+        Line("sdk: " + call.text);
     }
 }
 
-void Output::emit_json(const Result& result) {
+void Output::EmitJson(const Result& result) {
     JsonObject object;
-    object.add_string("command", result.command);
-    object.add_bool("ok", result.kind == Result::Kind::success);
+    object.AddString("command", result.command);
+    object.AddBool("ok", result.kind == Result::Kind::success);
     switch (result.kind) {
         case Result::Kind::success:
-            object.merge(result.fields);
+            object.Merge(result.fields);
             break;
         case Result::Kind::failure:
-            object.add_number("status", result.status).add_string("error", result.error);
-            error_line(error_line_of(result));
+            object.AddNumber("status", result.status).AddString("error", result.error);
+            ErrorLine(ErrorLineOf(result));
             break;
         case Result::Kind::usage:
-            object.add_string("error", result.problem)
-                .add_string("usage", usage_prefix_ + result.usage);
-            error_line("korvel: " + result.problem);
-            error_line("usage: " + usage_prefix_ + result.usage);
+            object.AddString("error", result.problem)
+                .AddString("usage", usage_prefix_ + result.usage);
+            ErrorLine("korvel: " + result.problem);
+            ErrorLine("usage: " + usage_prefix_ + result.usage);
             break;
     }
     if (result.traced) {
-        object.add_raw("trace", json_of_trace(result.trace));
+        object.AddRaw("trace", JsonOfTrace(result.trace));
     }
-    write_out(object.text() + "\n");
+    WriteOut(object.Text() + "\n");
 }
 
-void Output::line(std::string_view text) {
+void Output::Line(std::string_view text) {
     std::string whole = indent_;
     whole += text;
     whole += '\n';
-    write_out(whole);
+    WriteOut(whole);
 }
 
-void Output::error_line(std::string_view text) {
+void Output::ErrorLine(std::string_view text) {
     std::fflush(stdout);
     std::fflush(out_);
     std::string whole(text);
@@ -157,14 +157,14 @@ void Output::error_line(std::string_view text) {
     std::fflush(stderr);
 }
 
-void Output::prompt(std::string_view text) {
+void Output::Prompt(std::string_view text) {
     std::fflush(stdout);
     std::fflush(out_);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
 
-void Output::write_out(std::string_view text) {
+void Output::WriteOut(std::string_view text) {
     std::fflush(stdout);  // the library's pending log lines come first
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);

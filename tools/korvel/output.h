@@ -25,28 +25,28 @@ class Output {
     Output& operator=(const Output&) = delete;
     ~Output();
 
-    Format format() const { return format_; }
+    Format GetFormat() const { return format_; }
 
     // Prints a result: lines (human) or one JSON object (json) on standard output; the error
     // line of a failure or usage error on standard error; then the trace, if any.
-    void emit(const Result& result);
+    void Emit(const Result& result);
 
     // One line of the tool's own text on standard output, indented like results.
-    void line(std::string_view text);
+    void Line(std::string_view text);
     // One line on standard error, after everything printed so far.
-    void error_line(std::string_view text);
+    void ErrorLine(std::string_view text);
     // The shell's prompt, on standard error like a POSIX shell's, without a line end.
-    void prompt(std::string_view text);
+    void Prompt(std::string_view text);
 
     // Result lines get this in front (the demo indents them under its explanations).
-    void set_indent(std::string indent) { indent_ = std::move(indent); }
+    void SetIndent(std::string indent) { indent_ = std::move(indent); }
     // Usage lines read "usage: PREFIX" and the command's usage ("korvel " outside the shell).
-    void set_usage_prefix(std::string prefix) { usage_prefix_ = std::move(prefix); }
+    void SetUsagePrefix(std::string prefix) { usage_prefix_ = std::move(prefix); }
 
   private:
-    void write_out(std::string_view text);
-    void emit_human(const Result& result);
-    void emit_json(const Result& result);
+    void WriteOut(std::string_view text);
+    void EmitHuman(const Result& result);
+    void EmitJson(const Result& result);
 
     Format format_;
     FILE* out_ = stdout;
@@ -68,6 +68,6 @@ class SilencedStderr {
 };
 
 // "error STATUS: TEXT" for a failure.
-std::string error_line_of(const Result& failure);
+std::string ErrorLineOf(const Result& failure);
 
 }  // namespace korvel::tool

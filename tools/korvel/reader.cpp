@@ -20,10 +20,10 @@ constexpr size_t kSurveyRoom = 64 * 1024;
 constexpr size_t kErrorRoom = 256;
 
 // A buffer holding the empty text, as the appending exports expect.
-std::vector<char> empty_text(size_t room) { return std::vector<char>(room, '\0'); }
+std::vector<char> EmptyText(size_t room) { return std::vector<char>(room, '\0'); }
 
 // WriteTag takes a mutable pointer although it only reads the ID, so it gets a copy.
-std::vector<char> mutable_copy(const std::string& text) {
+std::vector<char> MutableCopy(const std::string& text) {
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     return copy;
@@ -31,64 +31,64 @@ std::vector<char> mutable_copy(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> Reader::version() {
-    std::vector<char> buffer = empty_text(kVersionRoom);
+std::optional<std::string> Reader::Version() {
+    std::vector<char> buffer = EmptyText(kVersionRoom);
     if (api_.reader_version(buffer.data()) != 1) {
         return std::nullopt;
     }
     return std::string(buffer.data());
 }
 
-std::optional<int> Reader::power() {
+std::optional<int> Reader::Power() {
     const int power_db = api_.get_power();
     return power_db == -1 ? std::nullopt : std::optional<int>(power_db);
 }
 
-std::optional<int> Reader::optimal_power() {
+std::optional<int> Reader::OptimalPower() {
     const int power_db = api_.get_optimal_power();
     return power_db == -1 ? std::nullopt : std::optional<int>(power_db);
 }
 
-bool Reader::sign(const std::string& id) {
-    note_id(id);
+bool Reader::Sign(const std::string& id) {
+    NoteId(id);
     return api_.sign_tag(id.c_str()) == 1;
 }
 
-bool Reader::write(const std::string& id, korvel_mark_t mark) {
-    note_id(id);
-    std::vector<char> wanted = mutable_copy(id);
+bool Reader::Write(const std::string& id, korvel_mark_t mark) {
+    NoteId(id);
+    std::vector<char> wanted = MutableCopy(id);
     return api_.write_tag(wanted.data(), mark) == 1;
 }
 
-bool Reader::clear(const std::string& id) {
-    note_id(id);
+bool Reader::Clear(const std::string& id) {
+    NoteId(id);
     return api_.clear_sign(id.c_str()) == 1;
 }
 
-std::optional<std::string> Reader::check(const std::string& id) {
-    note_id(id);
-    std::vector<char> buffer = empty_text(kCheckRoom);
+std::optional<std::string> Reader::Check(const std::string& id) {
+    NoteId(id);
+    std::vector<char> buffer = EmptyText(kCheckRoom);
     if (api_.check_tag(id.c_str(), buffer.data()) != 1) {
         return std::nullopt;
     }
     return std::string(buffer.data());
 }
 
-std::optional<std::string> Reader::survey(int attempts) {
-    std::vector<char> buffer = empty_text(kSurveyRoom);
+std::optional<std::string> Reader::Survey(int attempts) {
+    std::vector<char> buffer = EmptyText(kSurveyRoom);
     if (api_.read_tags(buffer.data(), attempts) != 1) {
         return std::nullopt;
     }
     return std::string(buffer.data());
 }
 
-LibraryError Reader::last_error() const {
-    std::vector<char> buffer = empty_text(kErrorRoom + longest_id_);
+LibraryError Reader::LastError() const {
+    std::vector<char> buffer = EmptyText(kErrorRoom + longest_id_);
     const int status = api_.get_error(buffer.data());
-    return {status, utf8_from_cp1251(buffer.data())};
+    return {status, Utf8FromCp1251(buffer.data())};
 }
 
-void Reader::note_id(const std::string& id) {
+void Reader::NoteId(const std::string& id) {
     if (id.size() > longest_id_) {
         longest_id_ = id.size();
     }

@@ -19,33 +19,33 @@ class Reader {
   public:
     explicit Reader(const KorvelApi& api) : api_(api) {}
 
-    bool open(int attempts) { return api_.open_reader(attempts) == 1; }
-    void close() { api_.close_reader(); }
+    bool Open(int attempts) { return api_.open_reader(attempts) == 1; }
+    void Close() { api_.close_reader(); }
 
     // ReaderVersion's hexadecimal text; nothing when it failed.
-    std::optional<std::string> version();
+    std::optional<std::string> Version();
 
     // The power in dB; nothing when the library answered -1 (no reader).
-    std::optional<int> power();
-    std::optional<int> optimal_power();
-    bool set_power(int power_db) { return api_.set_power(power_db) == 1; }
+    std::optional<int> Power();
+    std::optional<int> OptimalPower();
+    bool SetPower(int power_db) { return api_.set_power(power_db) == 1; }
 
-    bool sign(const std::string& id);
-    bool write(const std::string& id, korvel_mark_t mark);
-    bool clear(const std::string& id);
+    bool Sign(const std::string& id);
+    bool Write(const std::string& id, korvel_mark_t mark);
+    bool Clear(const std::string& id);
 
     // The text CheckTag appended ("/MARK/DATE"); nothing when it failed.
-    std::optional<std::string> check(const std::string& id);
+    std::optional<std::string> Check(const std::string& id);
 
     // The text ReadTags appended ("ID:DATE;..."), possibly empty; nothing when it did not run.
-    std::optional<std::string> survey(int attempts);
+    std::optional<std::string> Survey(int attempts);
 
     // What GetError reports about the last call. It changes nothing in the library.
-    LibraryError last_error() const;
+    LibraryError LastError() const;
 
   private:
     // Error texts may quote the wanted ID, so GetError's buffer grows with the longest one.
-    void note_id(const std::string& id);
+    void NoteId(const std::string& id);
 
     const KorvelApi& api_;
     size_t longest_id_ = 0;

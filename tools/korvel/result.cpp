@@ -2,13 +2,13 @@
 
 namespace korvel::tool {
 
-Result success(std::string command) {
+Result Success(std::string command) {
     Result result;
     result.command = std::move(command);
     return result;
 }
 
-Result failure(std::string command, const LibraryError& error) {
+Result Failure(std::string command, const LibraryError& error) {
     Result result;
     result.command = std::move(command);
     result.kind = Result::Kind::failure;
@@ -17,7 +17,7 @@ Result failure(std::string command, const LibraryError& error) {
     return result;
 }
 
-Result usage_error(std::string command, std::string problem, std::string usage) {
+Result UsageError(std::string command, std::string problem, std::string usage) {
     Result result;
     result.command = std::move(command);
     result.kind = Result::Kind::usage;
@@ -26,7 +26,7 @@ Result usage_error(std::string command, std::string problem, std::string usage) 
     return result;
 }
 
-int exit_code(const Result& result) {
+int ExitCode(const Result& result) {
     switch (result.kind) {
         case Result::Kind::success:
             return 0;

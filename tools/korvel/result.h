@@ -22,6 +22,8 @@ struct Result {
     JsonObject fields;
     // A survey's tags, for callers that act on them (the demo picks a tag from them).
     std::vector<TagDate> tags;
+    // The power the reader holds after power or power set, in dB (the demo compares them).
+    int power_db = 0;
 
     // Failure: the library's status and its error text in UTF-8.
     int status = 1;
@@ -36,11 +38,11 @@ struct Result {
     std::vector<TraceCall> trace;
 };
 
-Result success(std::string command);
-Result failure(std::string command, const LibraryError& error);
-Result usage_error(std::string command, std::string problem, std::string usage);
+Result Success(std::string command);
+Result Failure(std::string command, const LibraryError& error);
+Result UsageError(std::string command, std::string problem, std::string usage);
 
 // 0 for success, 1 for a failure, 2 for a usage error.
-int exit_code(const Result& result);
+int ExitCode(const Result& result);
 
 }  // namespace korvel::tool

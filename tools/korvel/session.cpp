@@ -2,48 +2,48 @@
 
 namespace korvel::tool {
 
-bool Session::open() {
-    if (!reader_.open(open_attempts_)) {
-        print(failure("open", reader_.last_error()));
+bool Session::Open() {
+    if (!reader_.Open(open_attempts_)) {
+        Print(Failure("open", reader_.LastError()));
         return false;
     }
     // OpenReader reports only that it found a reader; a refused Power1 from Korvel.ini stays
     // behind as the last status.
-    const LibraryError after = reader_.last_error();
+    const LibraryError after = reader_.LastError();
     if (after.status != KORVEL_STATUS_SUCCESS) {
-        output_.error_line("warning " + std::to_string(after.status) + ": " + after.text +
-                           " (left by OpenReader)");
+        output_.ErrorLine("warning " + std::to_string(after.status) + ": " + after.text +
+                          " (left by OpenReader)");
     }
     return true;
 }
 
-Result Session::execute(const Request& request) {
-    Result result = run_request(reader_, request);
-    attach_trace(result);
+Result Session::Execute(const Request& request) {
+    Result result = RunRequest(reader_, request);
+    AttachTrace(result);
     return result;
 }
 
-int Session::run(const Request& request) { return print(execute(request)); }
+int Session::Run(const Request& request) { return Print(Execute(request)); }
 
-int Session::print(Result result) {
+int Session::Print(Result result) {
     if (!result.traced) {
-        attach_trace(result);
+        AttachTrace(result);
     }
-    output_.emit(result);
-    return exit_code(result);
+    output_.Emit(result);
+    return ExitCode(result);
 }
 
-void Session::close() {
-    reader_.close();
+void Session::Close() {
+    reader_.Close();
     if (trace_ != nullptr) {
-        print(success("close"));
+        Print(Success("close"));
     }
 }
 
-void Session::attach_trace(Result& result) {
+void Session::AttachTrace(Result& result) {
     if (trace_ != nullptr) {
         result.traced = true;
-        result.trace = trace_->take();
+        result.trace = trace_->Take();
     }
 }
 

@@ -14,27 +14,27 @@ class Session {
     Session(Reader& reader, Output& output, Trace* trace, int open_attempts)
         : reader_(reader), output_(output), trace_(trace), open_attempts_(open_attempts) {}
 
-    int open_attempts() const { return open_attempts_; }
-    Output& output() { return output_; }
+    int OpenAttempts() const { return open_attempts_; }
+    Output& GetOutput() { return output_; }
 
     // Opens the reader. When none is found, prints the failure as the result of "open" and
     // returns false. The calls of a successful open are traced with the first command.
-    bool open();
+    bool Open();
 
     // Runs a reader command and returns its result with the trace attached, unprinted.
-    Result execute(const Request& request);
+    Result Execute(const Request& request);
 
     // Runs a reader command, prints its result and returns its exit code.
-    int run(const Request& request);
+    int Run(const Request& request);
 
     // Prints a result made elsewhere (a usage error in the shell), trace attached.
-    int print(Result result);
+    int Print(Result result);
 
     // Closes the reader; with --trace prints the calls that closing made.
-    void close();
+    void Close();
 
   private:
-    void attach_trace(Result& result);
+    void AttachTrace(Result& result);
 
     Reader& reader_;
     Output& output_;

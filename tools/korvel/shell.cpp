@@ -7,7 +7,7 @@
 namespace korvel::tool {
 namespace {
 
-Words split_words(const std::string& line) {
+Words SplitWords(const std::string& line) {
     std::istringstream stream(line);
     Words words;
     for (std::string word; stream >> word;) {
@@ -16,45 +16,45 @@ Words split_words(const std::string& line) {
     return words;
 }
 
-Result shell_help() {
-    Result result = success("help");
+Result ShellHelp() {
+    Result result = Success("help");
     std::string usages = "[";
-    for (const Command& command : command_table()) {
+    for (const Command& command : CommandTable()) {
         if (command.kind != CommandKind::reader) {
             continue;
         }
-        std::string line = command.usage();
+        std::string line = command.Usage();
         line.resize(24, ' ');
         result.lines.push_back(line + std::string(command.summary));
-        usages += (usages.size() > 1 ? "," : "") + json_string(command.usage());
+        usages += (usages.size() > 1 ? "," : "") + JsonString(command.Usage());
     }
     result.lines.push_back("help                    this list");
     result.lines.push_back("quit                    close the reader and leave");
-    result.fields.add_raw("commands", usages + "]");
+    result.fields.AddRaw("commands", usages + "]");
     return result;
 }
 
 }  // namespace
 
-int run_shell(Session& session, std::istream& input, bool interactive) {
-    Output& output = session.output();
-    output.set_usage_prefix("");
-    if (!session.open()) {
+int RunShell(Session& session, std::istream& input, bool interactive) {
+    Output& output = session.GetOutput();
+    output.SetUsagePrefix("");
+    if (!session.Open()) {
         return 1;
     }
     int worst = 0;
     std::string line;
     while (true) {
         if (interactive) {
-            output.prompt("korvel> ");
+            output.Prompt("korvel> ");
         }
         if (!std::getline(input, line)) {
             if (interactive) {
-                output.prompt("\n");  // leave the terminal on a fresh line
+                output.Prompt("\n");  // leave the terminal on a fresh line
             }
             break;
         }
-        const Words words = split_words(line);
+        const Words words = SplitWords(line);
         if (words.empty() || words.front().starts_with("#")) {
             continue;  // blank lines and comments, for scripts
         }
@@ -62,19 +62,19 @@ int run_shell(Session& session, std::istream& input, bool interactive) {
             break;
         }
         if (words.front() == "help") {
-            session.print(shell_help());
+            session.Print(ShellHelp());
             continue;
         }
-        ParsedCommand parsed = parse_command(words);
+        ParsedCommand parsed = ParseCommand(words);
         if (!parsed.usage_error && parsed.request.command->kind != CommandKind::reader) {
-            parsed.usage_error = usage_error(
+            parsed.usage_error = UsageError(
                 words.front(), words.front() + " is not available inside the shell", "help");
         }
-        const int code = parsed.usage_error ? session.print(std::move(*parsed.usage_error))
-                                            : session.run(parsed.request);
+        const int code = parsed.usage_error ? session.Print(std::move(*parsed.usage_error))
+                                            : session.Run(parsed.request);
         worst = std::max(worst, code);
     }
-    session.close();
+    session.Close();
     return worst;
 }
 

@@ -10,6 +10,6 @@ namespace korvel::tool {
 // Runs every line of `input` until its end or "quit". With `interactive`, prompts before each
 // line. Returns the highest exit code of its lines: 0 when all succeeded, 1 when a command
 // failed, 2 when a line was not understood.
-int run_shell(Session& session, std::istream& input, bool interactive);
+int RunShell(Session& session, std::istream& input, bool interactive);
 
 }  // namespace korvel::tool

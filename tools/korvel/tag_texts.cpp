@@ -4,7 +4,7 @@
 
 namespace korvel::tool {
 
-std::optional<std::vector<TagDate>> parse_survey_text(std::string_view text) {
+std::optional<std::vector<TagDate>> ParseSurveyText(std::string_view text) {
     std::vector<TagDate> entries;
     while (!text.empty()) {
         const size_t end = text.find(';');
@@ -24,7 +24,7 @@ std::optional<std::vector<TagDate>> parse_survey_text(std::string_view text) {
     return entries;
 }
 
-std::optional<SignRecordText> parse_check_text(std::string_view text) {
+std::optional<SignRecordText> ParseCheckText(std::string_view text) {
     if (text.empty() || text.front() != '/') {
         return std::nullopt;
     }

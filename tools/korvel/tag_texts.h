@@ -23,9 +23,9 @@ struct SignRecordText {
 
 // Splits ReadTags' "ID:DATE;ID:DATE;" into entries, in the library's order. The empty text is
 // an empty survey. Nothing for a text that does not have that form.
-std::optional<std::vector<TagDate>> parse_survey_text(std::string_view text);
+std::optional<std::vector<TagDate>> ParseSurveyText(std::string_view text);
 
 // Splits CheckTag's "/MARK/DATE". Nothing for a text that does not have that form.
-std::optional<SignRecordText> parse_check_text(std::string_view text);
+std::optional<SignRecordText> ParseCheckText(std::string_view text);
 
 }  // namespace korvel::tool

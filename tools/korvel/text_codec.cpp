@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 #if defined(_WIN32)
-std::string convert(std::string_view bytes) {
+std::string Convert(std::string_view bytes) {
     std::string utf8;
     for (const char byte : bytes) {
         wchar_t wide = 0;
@@ -30,7 +30,7 @@ std::string convert(std::string_view bytes) {
     return utf8;
 }
 #else
-std::string convert(std::string_view bytes) {
+std::string Convert(std::string_view bytes) {
     const iconv_t converter = iconv_open("UTF-8", "CP1251");
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         // No converter on this system: keep ASCII, mark everything else.
@@ -68,6 +68,6 @@ std::string convert(std::string_view bytes) {
 
 }  // namespace
 
-std::string utf8_from_cp1251(std::string_view bytes) { return convert(bytes); }
+std::string Utf8FromCp1251(std::string_view bytes) { return Convert(bytes); }
 
 }  // namespace korvel::tool

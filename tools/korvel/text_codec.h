@@ -8,6 +8,6 @@ namespace korvel::tool {
 
 // Converts Windows-1251 bytes to UTF-8. ASCII passes unchanged; a byte that the code page
 // leaves undefined (0x98) becomes U+FFFD, so the result is always valid UTF-8.
-std::string utf8_from_cp1251(std::string_view bytes);
+std::string Utf8FromCp1251(std::string_view bytes);
 
 }  // namespace korvel::tool

@@ -2,7 +2,7 @@
 
 namespace korvel::tool {
 
-std::vector<TraceCall> Trace::take() {
+std::vector<TraceCall> Trace::Take() {
     std::vector<TraceCall> calls;
     const size_t count = sim_.call_count();
     for (size_t index = 0; index < count; ++index) {

@@ -18,14 +18,14 @@ struct TraceCall {
 
 class Trace {
   public:
-    // `sim` must trace (SimControl::traces).
+    // `sim` must trace (SimControl::Traces).
     explicit Trace(const SimControl& sim) : sim_(sim) {}
 
     // Forgets the calls made so far.
-    void clear() { sim_.clear_calls(); }
+    void Clear() { sim_.clear_calls(); }
 
-    // The calls since the last take or clear, in order; the log is emptied afterwards.
-    std::vector<TraceCall> take();
+    // The calls since the last Take or Clear, in order; the log is emptied afterwards.
+    std::vector<TraceCall> Take();
 
   private:
     const SimControl& sim_;
