@@ -14,6 +14,7 @@
 
 #include "stapi_sim.h"
 #include "stdout_capture.h"
+#include "temp_dir.h"
 
 namespace korvel::test {
 
@@ -57,37 +58,4 @@ inline std::string CallLogText() {
 }
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvel-foundation-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-    // Writes `content` byte for byte into the file `name` of `directory`.
-    static void WriteFile(const std::filesystem::path& directory, const std::string& name,
-                          std::string_view content) {
-        std::ofstream file(directory / name, std::ios::binary | std::ios::trunc);
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!file) {
-            throw std::runtime_error("cannot write " + (directory / name).string());
-        }
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
 }  // namespace korvel::test

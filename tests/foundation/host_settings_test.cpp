@@ -173,9 +173,9 @@ TEST_P(HostDirectoryTest, OpenReaderReadsTheSettingsFileBesideTheHost) {
         fs::create_directories(library_dir);
         fs::copy_file(KORVEL_LIBRARY_FILE, library_dir / KORVEL_LIBRARY_SONAME);
         fs::copy_file(KORVEL_STAPI_FILE, library_dir / KORVEL_STAPI_SONAME);
-        TempDir::WriteFile(library_dir, "Korvel.ini", c.ini);
+        WriteFile(library_dir, "Korvel.ini", c.ini);
     } else if (c.place == IniPlace::kBesideHost) {
-        TempDir::WriteFile(host_dir, "Korvel.ini", c.ini);
+        WriteFile(host_dir, "Korvel.ini", c.ini);
     }
 
     const HostRun run = RunHost(host, library_dir);

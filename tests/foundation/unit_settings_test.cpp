@@ -41,7 +41,7 @@ class SettingsLoadTest : public ::testing::TestWithParam<SettingsCase> {
 TEST_P(SettingsLoadTest, ResetsThenReadsTheFile) {
     const SettingsCase& c = GetParam();
     if (c.kind == Settings::kFile) {
-        TempDir::WriteFile(dir_.Path(), "Korvel.ini", c.content);
+        WriteFile(dir_.Path(), "Korvel.ini", c.content);
     } else if (c.kind == Settings::kDirectoryNamedLikeTheFile) {
         fs::create_directory(dir_.Path() / "Korvel.ini");
     }
@@ -111,7 +111,7 @@ TEST(IniFileTest, PresentKeysReadTheirValueMissingOnesZero) {
     }
     content += "[Other]\nElsewhere=5\n";
     TempDir dir;
-    TempDir::WriteFile(dir.Path(), "Korvel.ini", content);
+    WriteFile(dir.Path(), "Korvel.ini", content);
     const IniFile file((dir.Path() / "Korvel.ini").string());
 
     ASSERT_TRUE(file.Exists());

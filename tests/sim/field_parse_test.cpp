@@ -5,6 +5,9 @@
 #include "temp_dir.h"
 
 namespace sim_test {
+
+using korvel::test::ReadFile;
+using korvel::test::TempDir;
 namespace {
 
 using ::testing::ElementsAre;
@@ -106,7 +109,7 @@ TEST_F(FieldParseTest, LongErrorsAreCutToTheBufferAndTerminated) {
 
 TEST_F(FieldParseTest, MissingFileIsAnError) {
     char error[512] = "";
-    const std::string path = (dir_.path() / "absent.txt").string();
+    const std::string path = (dir_.Path() / "absent.txt").string();
     EXPECT_EQ(stsim_load_field(path.c_str(), error, sizeof error), 0);
     EXPECT_THAT(error, testing::StartsWith(path + ": cannot read the file"));
 }

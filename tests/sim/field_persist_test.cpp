@@ -6,6 +6,9 @@
 #include "temp_dir.h"
 
 namespace sim_test {
+
+using korvel::test::ReadFile;
+using korvel::test::TempDir;
 namespace {
 
 using ::testing::ElementsAre;
@@ -59,7 +62,7 @@ TEST_F(FieldPersistTest, WritesRewriteOnlyTheMemoryOfTheirTagsLine) {
               "tag 3074257BF719000000000003 memory 0000 0000 0000 0000 0000 0000 0000 FFFF\n"
               "# the end");
     // Nothing is left behind next to the file.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()),
                             std::filesystem::directory_iterator()),
               1);
 }
@@ -112,7 +115,7 @@ TEST_F(FieldPersistTest, CrlfLinesKeepTheirEndings) {
 
 // When the file cannot be saved the write still succeeds in the world, and stderr says why.
 TEST_F(FieldPersistTest, FailedSaveIsReportedAndTheWriteStands) {
-    std::filesystem::remove_all(dir_.path());
+    std::filesystem::remove_all(dir_.Path());
     testing::internal::CaptureStderr();
     const int32_t status = WriteTag(0, 0, {0x12, 0x34});
     const std::string stderr_text = testing::internal::GetCapturedStderr();

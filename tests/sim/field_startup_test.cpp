@@ -12,6 +12,9 @@
 #include "temp_dir.h"
 
 namespace sim_test {
+
+using korvel::test::ReadFile;
+using korvel::test::TempDir;
 namespace {
 
 using ::testing::HasSubstr;
@@ -20,7 +23,7 @@ class LoadedCopy {
   public:
     LoadedCopy(const TempDir& dir, const char* field_env) {
         static int copies = 0;
-        const auto copy = dir.path() / ("libstapi-copy-" + std::to_string(++copies) + ".so");
+        const auto copy = dir.Path() / ("libstapi-copy-" + std::to_string(++copies) + ".so");
         std::filesystem::copy_file(STAPI_SIM_LIBRARY, copy);
         if (field_env != nullptr) {
             setenv("STAPI_SIM_FIELD", field_env, 1);
