@@ -51,9 +51,7 @@ struct CheckCase {
 };
 
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const CheckCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckOutcomeTest : public TagOpsTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -66,6 +64,8 @@ TEST_P(CheckOutcomeTest, ResultStatusTextAndBuffer) {
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, c.status);
     EXPECT_EQ(report.text, c.text);
+    // Read retries follow one another at once.
+    EXPECT_TRUE(FakePlatform::Pauses().empty());
 }
 
 const std::string kNotFound = kTagNotFoundText + kWantedText;

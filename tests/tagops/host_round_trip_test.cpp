@@ -3,6 +3,7 @@
 // (SimTest checks).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -24,6 +25,33 @@ std::string TodayText() {
 }
 
 class HostRoundTripTest : public SimTest {};
+
+// With several readers discovered, every reader call of every export goes to entry 0 of the
+// reader list.
+TEST_F(HostRoundTripTest, EveryCallGoesToTheFirstReader) {
+    stsim_set_discovery(1, 3, 1);
+    ASSERT_EQ(OpenReader(1), 1) << Explain();
+    const std::string id = HexOf(AcceptedId(0x5D));
+    AddTag(AcceptedId(0x5D));
+    char text[256] = "";
+    EXPECT_EQ(SetPower(20), 1);
+    EXPECT_EQ(GetOptimalPower(), 20);
+    EXPECT_EQ(ReaderVersion(text), 1);
+    EXPECT_EQ(SignTag(id.c_str()), 1) << Explain();
+    EXPECT_EQ(CheckTag(id.c_str(), text), 1) << Explain();
+    EXPECT_EQ(ReadTags(text, 1), 1);
+
+    std::size_t reader_calls = 0;
+    StsimCall call{};
+    for (std::size_t i = 0; stsim_call(i, &call) != 0; ++i) {
+        const bool takes_reader = std::strstr(call.text, "(reader#") != nullptr;
+        if (takes_reader) {
+            ++reader_calls;
+            EXPECT_EQ(call.args[0], 1) << call.text;
+        }
+    }
+    EXPECT_GT(reader_calls, 10u);
+}
 
 TEST_F(HostRoundTripTest, SignCheckSurveyClear) {
     OpenSimReader();

@@ -152,9 +152,7 @@ struct SurveyCase {
 };
 
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const SurveyCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.name; }
 
 class SurveyListTest : public TagOpsTest, public ::testing::WithParamInterface<SurveyCase> {};
 
@@ -219,6 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                        stsim_fail_block(AddSignedTag(kB), 1, 0, 0, 0x72);
                    },
                    Entry(kA, kDate), 0x72},
+        // The last attempt's inventory succeeds and lists no accepted tag: its 1 stands.
+        SurveyCase{"LastAttemptWithoutAcceptedTagLeavesSuccess",
+                   [] {
+                       AddTag(kForeign);
+                       stsim_fail_inventory(1, 0x73, 0);
+                   },
+                   "", 1},
         SurveyCase{"ClearedTagHasEmptyDate", [] { AddTag(kA); }, Entry(kA, ""), 1},
         SurveyCase{"ForeignTagNeverListed",
                    [] {

@@ -24,9 +24,7 @@ void Fill(ByteArray& array, const Bytes& bytes) {
     }
 }
 
-Bytes Contents(const ByteArray& array) {
-    return Bytes(array.begin(), array.end());
-}
+Bytes Contents(const ByteArray& array) { return Bytes(array.begin(), array.end()); }
 
 // The worked example: a zone of UTC+3, 2009-03-15 10:00 local is 07:00 UTC.
 constexpr char kUtcPlus3[] = "UTC-3";

@@ -21,9 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Contents(const ByteArray& array) {
-    return Bytes(array.begin(), array.end());
-}
+Bytes Contents(const ByteArray& array) { return Bytes(array.begin(), array.end()); }
 
 void Fill(ByteArray& array, const Bytes& bytes) {
     array.Clear();
@@ -76,9 +74,7 @@ struct LinesCase {
 };
 
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const LinesCase& c, std::ostream* os) {
-    *os << c.caller;
-}
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.caller; }
 
 class ScanLinesTest : public ScanTest, public ::testing::WithParamInterface<LinesCase> {};
 
@@ -262,9 +258,7 @@ struct RetryCase {
 };
 
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const RetryCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
 
 // Failed attempt k of a block returns status 0x30 + k, so the status returned tells which
 // attempt was the last.

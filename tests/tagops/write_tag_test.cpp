@@ -74,12 +74,11 @@ struct PowerCase {
     int result;
     std::int32_t status;
     std::vector<std::string> trail;
+    std::uint32_t failed_inventory = 0;  // the inventory call that fails, 0 for none
 };
 
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const PowerCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
 
 class WritePowerTest : public TagOpsTest, public ::testing::WithParamInterface<PowerCase> {};
 
@@ -95,8 +94,13 @@ TEST_P(WritePowerTest, PassesAndPowerChangesInOrder) {
             stsim_fail_block(tag, 0, 1, attempt, 0x51);
         }
     }
+    if (c.failed_inventory != 0) {
+        stsim_fail_inventory(c.failed_inventory, 0x52, 0);
+    }
     EXPECT_EQ(SignTag(kWantedText.c_str()), c.result);
     EXPECT_EQ(PowerAndInventoryTrail(), c.trail);
+    // Block retries follow one another at once; only discovery and the survey pause.
+    EXPECT_TRUE(FakePlatform::Pauses().empty());
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, c.status);
     EXPECT_EQ(report.text, c.result == 1 ? std::string() : kTagNotFoundText + kWantedText);
@@ -119,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{"MissingAtBoth", 15, 20, -1, 0, 0, 6, kTwoPasses},
         // The first pass used up four failing attempts; the second writes.
         PowerCase{"WriteErrorThenSecondPass", 15, 20, 0, 4, 1, 1, kTwoPasses},
+        PowerCase{"InventoryFailsThenSecondPass", 15, 20, 0, 0, 1, 1, kTwoPasses, 1},
         // SetPower refuses 40 without touching the reader; its status 8 does not survive.
         PowerCase{
             "Power2OutOfRange", 15, 40, 20, 0, 0, 6, {"power=100", "inventory", "inventory"}}),
@@ -135,9 +140,7 @@ struct OutcomeCase {
 };
 
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const OutcomeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteOutcomeTest : public TagOpsTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
