@@ -159,14 +159,20 @@ Result RunPower(Reader& reader, const Request& request) {
     return result;
 }
 
-Result RunSign(Reader& reader, const Request& request) {
-    if (!reader.Sign(request.id)) {
-        return LibraryFailure("sign", reader);
+// Sign and clear differ only in the export they call and the word they report.
+Result RunTagChange(const char* command, bool changed, const char* done, Reader& reader,
+                    const Request& request) {
+    if (!changed) {
+        return LibraryFailure(command, reader);
     }
-    Result result = Success("sign");
-    result.lines.push_back("signed " + request.id);
+    Result result = Success(command);
+    result.lines.push_back(std::string(done) + " " + request.id);
     result.fields.AddString("id", request.id);
     return result;
+}
+
+Result RunSign(Reader& reader, const Request& request) {
+    return RunTagChange("sign", reader.Sign(request.id), "signed", reader, request);
 }
 
 Result RunWrite(Reader& reader, const Request& request) {
@@ -183,13 +189,7 @@ Result RunWrite(Reader& reader, const Request& request) {
 }
 
 Result RunClear(Reader& reader, const Request& request) {
-    if (!reader.Clear(request.id)) {
-        return LibraryFailure("clear", reader);
-    }
-    Result result = Success("clear");
-    result.lines.push_back("cleared " + request.id);
-    result.fields.AddString("id", request.id);
-    return result;
+    return RunTagChange("clear", reader.Clear(request.id), "cleared", reader, request);
 }
 
 Result RunCheck(Reader& reader, const Request& request) {
