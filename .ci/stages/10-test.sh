@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The README's test command, with warnings as errors.
+# packages: cmake g++ make libgtest-dev libgmock-dev
+set -euo pipefail
+cmake --preset ci
+cmake --build --preset ci -j "$KORVEL_JOBS"
+ctest --preset ci -j "$KORVEL_JOBS"
