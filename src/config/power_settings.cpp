@@ -1,8 +1,9 @@
 #include "config/power_settings.h"
 
 #include "config/ini_file.h"
-#include "frame/log.h"
 #include "platform/platform.h"
+#include "status/log.h"
+#include "util/decimal_text.h"
 
 namespace korvel {
 

@@ -1,15 +1,17 @@
 // CheckTag: reports the mark and sign date of the wanted tag, at the reader's current power.
 #include <string>
 
-#include "frame/error_texts.h"
-#include "frame/frame.h"
-#include "frame/log.h"
 #include "korvel.h"
 #include "reader/reader_state.h"
+#include "reader/readiness.h"
+#include "status/error_texts.h"
+#include "status/last_error.h"
+#include "status/log.h"
 #include "tagdata/inventory_scan.h"
 #include "tagdata/record_io.h"
 #include "tagdata/sign_record.h"
 #include "tagdata/tag_id.h"
+#include "util/decimal_text.h"
 #include "util/host_buffer.h"
 
 using namespace korvel;

@@ -1,10 +1,12 @@
 // ReadTags: lists every accepted tag in the field with its sign date.
 #include "config/power_settings.h"
-#include "frame/frame.h"
-#include "frame/log.h"
 #include "korvel.h"
 #include "ops/survey_pass.h"
 #include "ops/tag_date_list.h"
+#include "reader/readiness.h"
+#include "status/last_error.h"
+#include "status/log.h"
+#include "util/decimal_text.h"
 #include "util/host_buffer.h"
 
 using namespace korvel;

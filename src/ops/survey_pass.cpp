@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "frame/frame.h"
-#include "frame/log.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
+#include "status/last_error.h"
+#include "status/log.h"
 #include "tagdata/inventory_scan.h"
 #include "tagdata/record_io.h"
 #include "tagdata/sign_record.h"
+#include "util/decimal_text.h"
 
 namespace korvel {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "frame/error_texts.h"
-#include "frame/frame.h"
-#include "frame/log.h"
 #include "reader/reader_state.h"
+#include "reader/readiness.h"
+#include "status/error_texts.h"
+#include "status/last_error.h"
+#include "status/log.h"
 #include "tagdata/inventory_scan.h"
 #include "tagdata/record_io.h"
 #include "tagdata/sign_record.h"

@@ -1,9 +1,10 @@
 // WriteTag, SignTag and ClearSign: the exports that change a tag's sign record.
 #include "config/power_settings.h"
-#include "frame/log.h"
 #include "korvel.h"
 #include "ops/write_pass.h"
+#include "status/log.h"
 #include "tagdata/sign_record.h"
+#include "util/decimal_text.h"
 
 using namespace korvel;
 

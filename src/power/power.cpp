@@ -1,12 +1,14 @@
 // SetPower, GetPower and GetOptimalPower.
 #include "power/power.h"
 
-#include "frame/error_texts.h"
-#include "frame/frame.h"
-#include "frame/log.h"
 #include "korvel.h"
 #include "reader/reader_state.h"
+#include "reader/readiness.h"
 #include "reader/system_parameter.h"
+#include "status/error_texts.h"
+#include "status/last_error.h"
+#include "status/log.h"
+#include "util/decimal_text.h"
 
 namespace korvel {
 namespace {

@@ -3,14 +3,16 @@
 #include <string>
 
 #include "config/power_settings.h"
-#include "frame/error_texts.h"
-#include "frame/frame.h"
-#include "frame/log.h"
 #include "korvel.h"
 #include "platform/platform.h"
 #include "reader/reader_link.h"
 #include "reader/reader_state.h"
+#include "reader/readiness.h"
 #include "reader/system_parameter.h"
+#include "status/error_texts.h"
+#include "status/last_error.h"
+#include "status/log.h"
+#include "util/decimal_text.h"
 
 namespace korvel {
 

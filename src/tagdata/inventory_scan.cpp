@@ -1,9 +1,10 @@
 #include "tagdata/inventory_scan.h"
 
-#include "frame/frame.h"
-#include "frame/log.h"
 #include "reader/reader_state.h"
+#include "status/last_error.h"
+#include "status/log.h"
 #include "tagdata/tag_id.h"
+#include "util/decimal_text.h"
 
 namespace korvel {
 namespace {

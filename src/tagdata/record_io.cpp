@@ -1,6 +1,6 @@
 #include "tagdata/record_io.h"
 
-#include "frame/status.h"
+#include "status/status.h"
 #include "tagdata/sign_record.h"
 
 namespace korvel {

@@ -12,11 +12,12 @@
 #include "config/power_settings.h"
 #include "fake_platform.h"
 #include "foundation_support.h"
-#include "frame/frame.h"
 #include "korvel.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
+#include "reader/readiness.h"
 #include "sim_fixture.h"
+#include "status/last_error.h"
 
 namespace korvel::test {
 namespace {

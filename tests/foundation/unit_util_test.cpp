@@ -12,9 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "frame/error_texts.h"
-#include "frame/log.h"
+#include "status/error_texts.h"
+#include "status/log.h"
 #include "stdout_capture.h"
+#include "util/decimal_text.h"
 #include "util/grow_array.h"
 
 namespace korvel::test {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame.h"
 #include "reader/reader_state.h"
 #include "sim_fixture.h"
 #include "sim_tags.h"
+#include "status/last_error.h"
 #include "stdout_capture.h"
 #include "tagdata/inventory_scan.h"
 #include "tagdata/record_io.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame.h"
 #include "korvel.h"
+#include "status/last_error.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 #include "tagdata/record_io.h"

@@ -1,12 +1,11 @@
-// The call frame every export shares: the last status and error text that GetError reports,
-// and the readiness check that guarded exports begin with.
+// The last status and error text that GetError reports.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "frame/status.h"
+#include "status/status.h"
 
 namespace korvel {
 
@@ -17,9 +16,5 @@ extern std::string LastErrorText;
 
 // Replaces both at once.
 void SetFailure(std::int32_t status, std::string_view text);
-
-// Resets status and text, then answers whether a reader is open. When none is, leaves
-// STATUS_NO_READER with its text.
-bool EnsureReaderReady();
 
 }  // namespace korvel

@@ -1,12 +1,6 @@
-#include "frame/log.h"
-
-#include <cstdio>
+#include "util/decimal_text.h"
 
 namespace korvel {
-
-void LogLine(std::string_view text) {
-    std::printf("** %.*s\n", static_cast<int>(text.size()), text.data());
-}
 
 std::string DecimalText(std::int32_t value) {
     const std::int64_t wide = value;

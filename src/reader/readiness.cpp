@@ -1,17 +1,10 @@
-#include "frame/frame.h"
+#include "reader/readiness.h"
 
-#include "frame/error_texts.h"
 #include "reader/reader_state.h"
+#include "status/error_texts.h"
+#include "status/last_error.h"
 
 namespace korvel {
-
-std::int32_t LastStatus = STATUS_SUCCESS;
-std::string LastErrorText;
-
-void SetFailure(std::int32_t status, std::string_view text) {
-    LastStatus = status;
-    LastErrorText.assign(text);
-}
 
 bool EnsureReaderReady() {
     LastStatus = STATUS_SUCCESS;

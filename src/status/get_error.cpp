@@ -1,6 +1,6 @@
 // GetError: hands the last failure to the host without changing it.
-#include "frame/frame.h"
 #include "korvel.h"
+#include "status/last_error.h"
 #include "util/host_buffer.h"
 
 int GetError(char* buffer) noexcept {
