@@ -1,7 +1,7 @@
-// CheckTag: reports the mark and sign date of the wanted tag, at the reader's current power.
+#include "ops/check_tag.h"
+
 #include <string>
 
-#include "korvel.h"
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
 #include "status/error_texts.h"
@@ -14,8 +14,7 @@
 #include "util/decimal_text.h"
 #include "util/host_buffer.h"
 
-using namespace korvel;
-
+namespace korvel {
 namespace {
 
 inline constexpr std::uint32_t MARK_BYTE = 2;
@@ -39,7 +38,7 @@ int CheckRecord(StTag* tag, const std::string& id_text, char* buffer) {
 
 }  // namespace
 
-int CheckTag(const char* wanted_id, char* buffer) noexcept {
+int CheckTagRecord(const char* wanted_id, char* buffer) {
     if (!EnsureReaderReady() || wanted_id == nullptr || buffer == nullptr) {
         return 0;
     }
@@ -64,3 +63,5 @@ int CheckTag(const char* wanted_id, char* buffer) noexcept {
     }
     return 0;
 }
+
+}  // namespace korvel

@@ -1,17 +1,18 @@
-// ReadTags: lists every accepted tag in the field with its sign date.
+#include "ops/read_tags.h"
+
 #include "config/power_settings.h"
-#include "korvel.h"
 #include "ops/survey_pass.h"
 #include "ops/tag_date_list.h"
+#include "power/power.h"
 #include "reader/readiness.h"
 #include "status/last_error.h"
 #include "status/log.h"
 #include "util/decimal_text.h"
 #include "util/host_buffer.h"
 
-using namespace korvel;
+namespace korvel {
 
-int ReadTags(char* buffer, int attempts) noexcept {
+int SurveyTags(char* buffer, int attempts) {
     if (!EnsureReaderReady() || buffer == nullptr) {
         return 0;
     }
@@ -22,11 +23,11 @@ int ReadTags(char* buffer, int attempts) noexcept {
         SurveyPass(list, attempts);
     } else {
         // Both series fill the same list, so a tag seen only at Power2 comes after the others.
-        // The power is not set back afterwards; SetPower's results are not looked at.
+        // The power is not set back afterwards; ApplyPowerDb's results are not looked at.
         LogLine("Powers are differs. Trying two times.");
-        SetPower(Power1);
+        ApplyPowerDb(Power1);
         SurveyPass(list, attempts);
-        SetPower(Power2);
+        ApplyPowerDb(Power2);
         SurveyPass(list, attempts);
     }
     if (!list.Empty()) {
@@ -34,3 +35,5 @@ int ReadTags(char* buffer, int attempts) noexcept {
     }
     return 1;
 }
+
+}  // namespace korvel

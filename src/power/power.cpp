@@ -1,7 +1,5 @@
-// SetPower, GetPower and GetOptimalPower.
 #include "power/power.h"
 
-#include "korvel.h"
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
 #include "reader/system_parameter.h"
@@ -31,11 +29,7 @@ std::int32_t GetRawPower() { return FirstByteOf(POWER_PARAMETER); }
 
 std::int32_t GetRawOptimalPower() { return FirstByteOf(OPTIMAL_POWER_PARAMETER); }
 
-}  // namespace korvel
-
-using namespace korvel;
-
-int SetPower(int power_db) noexcept {
+int ApplyPowerDb(int power_db) {
     if (!EnsureReaderReady()) {
         return 0;
     }
@@ -46,20 +40,22 @@ int SetPower(int power_db) noexcept {
     LogLine("Setting power: " + DecimalText(power_db) + " db.");
     SetRawPower(RawFromDb(power_db));
     // Read back rather than echo: a reader may refuse or round the value.
-    LogLine("Have current power: " + DecimalText(GetPower()) + " db.");
+    LogLine("Have current power: " + DecimalText(CurrentPowerDb()) + " db.");
     return 1;
 }
 
-int GetPower() noexcept {
+int CurrentPowerDb() {
     if (!EnsureReaderReady()) {
         return -1;
     }
     return DbFromRaw(GetRawPower());
 }
 
-int GetOptimalPower() noexcept {
+int OptimalPowerDb() {
     if (!EnsureReaderReady()) {
         return -1;
     }
     return DbFromRaw(GetRawOptimalPower());
 }
+
+}  // namespace korvel

@@ -21,4 +21,12 @@ void SetRawPower(std::int32_t raw);
 std::int32_t GetRawPower();
 std::int32_t GetRawOptimalPower();
 
+// After the readiness check, refuses a power outside MIN_POWER_DB..MAX_POWER_DB with
+// STATUS_BAD_POWER, or sends it and logs the power the reader reports back. 1 when sent.
+int ApplyPowerDb(int power_db);
+
+// After the readiness check, the reader's power or optimal power in dB; -1 with no reader open.
+int CurrentPowerDb();
+int OptimalPowerDb();
+
 }  // namespace korvel

@@ -1,11 +1,9 @@
-// OpenReader, CloseReader and ReaderVersion.
+#include "reader/reader_link.h"
+
 #include <cstring>
 #include <string>
 
-#include "config/power_settings.h"
-#include "korvel.h"
 #include "platform/platform.h"
-#include "reader/reader_link.h"
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
 #include "reader/system_parameter.h"
@@ -44,38 +42,31 @@ bool DiscoverOnce() {
 }
 
 }  // namespace
-}  // namespace korvel
 
-using namespace korvel;
-
-int OpenReader(int attempts) noexcept {
+bool ConnectReader(int attempts) {
     LastStatus = STATUS_SUCCESS;
     LogLine("Initializing reader with repeats = " + DecimalText(attempts));
     if (AnyReaderStateHeld()) {
-        CloseReader();
+        ReleaseReader();
     }
     for (int left = attempts; left > 0; --left) {
         if (DiscoverOnce()) {
-            LoadPowerSettings();
-            SetPower(Power1);
-            return 1;
+            return true;
         }
         platform::Sleep(DISCOVERY_PAUSE_MS);
     }
     LogLine("Reader not initialized.");
     SetFailure(STATUS_NO_READER, error_text::kNoReader);
-    return 0;
+    return false;
 }
 
-int CloseReader() noexcept {
-    // Both releases are made even with nothing open: the SDK accepts empty lists.
+void ReleaseReader() {
     SkyeTek_FreeReaders(ReaderState.reader_list, ReaderState.reader_count);
     SkyeTek_FreeDevices(ReaderState.device_list, ReaderState.device_count);
     ReaderState = ReaderStateRecord{};
-    return 1;
 }
 
-int ReaderVersion(char* buffer) noexcept {
+int CopyReaderVersion(char* buffer) {
     if (!EnsureReaderReady() || buffer == nullptr) {
         return 0;
     }
@@ -83,3 +74,5 @@ int ReaderVersion(char* buffer) noexcept {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 1;
 }
+
+}  // namespace korvel

@@ -13,13 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "korvel.h"
 #include "util/grow_array.h"
 
 namespace korvel {
 
 // The mark that asks for a cleared record instead of a sign record.
-inline constexpr std::uint32_t CLEAR_MARK = KORVEL_MARK_CLEAR;
+inline constexpr std::uint32_t CLEAR_MARK = 0xFFFFFFFFu;
 
 inline constexpr std::int64_t SECONDS_PER_DAY = 86400;
 
