@@ -24,12 +24,12 @@ int CheckRecord(StTag* tag, const std::string& id_text, char* buffer) {
     ByteArray record;
     LastStatus = ReadSignRecord(FirstReader(), tag, record);
     if (LastStatus != STATUS_SUCCESS) {
-        SetFailure(LastStatus, error_text::kReadError);
+        SetFailure(LastStatus, error_text::READ_ERROR);
         return 0;
     }
     // Zeros first: a cleared tag is refused whatever its check byte works out to.
     if (IsAllZero(record) || !VerifySignRecord(record, id_text)) {
-        SetFailure(STATUS_SUCCESS, error_text::kBadRecord);
+        SetFailure(STATUS_SUCCESS, error_text::BAD_RECORD);
         return 0;
     }
     AppendToHostBuffer(buffer, "/" + DecimalText(record[MARK_BYTE]) + "/" + SignDateText(record));
@@ -59,7 +59,7 @@ int CheckTagRecord(const char* wanted_id, char* buffer) {
     // Only the count tells an empty field from one without the wanted tag; a failed inventory
     // that delivered a count keeps the SDK's status.
     if (scan.count == 0) {
-        SetFailure(STATUS_TAG_NOT_FOUND, error_text::kTagNotFound + std::string(wanted_id));
+        SetFailure(STATUS_TAG_NOT_FOUND, std::string(StatusText(STATUS_TAG_NOT_FOUND)) + wanted_id);
     }
     return 0;
 }

@@ -37,7 +37,7 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
             } else {
                 // Later tags, even ones with the same ID, are not tried after a failed write.
                 LogLine("Memory write error.");
-                SetFailure(LastStatus, error_text::kWriteError);
+                SetFailure(LastStatus, error_text::WRITE_ERROR);
                 outcome = Outcome::kWriteFailed;
             }
             return WalkStep::kStop;
@@ -53,7 +53,7 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
         case Outcome::kNotFound:
             break;
     }
-    SetFailure(STATUS_TAG_NOT_FOUND, error_text::kTagNotFound + std::string(wanted_id));
+    SetFailure(STATUS_TAG_NOT_FOUND, std::string(StatusText(STATUS_TAG_NOT_FOUND)) + wanted_id);
     return 0;
 }
 

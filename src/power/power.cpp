@@ -3,7 +3,6 @@
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
 #include "reader/system_parameter.h"
-#include "status/error_texts.h"
 #include "status/last_error.h"
 #include "status/log.h"
 #include "util/decimal_text.h"
@@ -34,7 +33,7 @@ int ApplyPowerDb(int power_db) {
         return 0;
     }
     if (power_db < MIN_POWER_DB || power_db > MAX_POWER_DB) {
-        SetFailure(STATUS_BAD_POWER, error_text::kBadPower);
+        SetFailure(STATUS_BAD_POWER, StatusText(STATUS_BAD_POWER));
         return 0;
     }
     LogLine("Setting power: " + DecimalText(power_db) + " db.");

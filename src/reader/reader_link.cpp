@@ -7,7 +7,6 @@
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
 #include "reader/system_parameter.h"
-#include "status/error_texts.h"
 #include "status/last_error.h"
 #include "status/log.h"
 #include "util/decimal_text.h"
@@ -56,7 +55,7 @@ bool ConnectReader(int attempts) {
         platform::Sleep(DISCOVERY_PAUSE_MS);
     }
     LogLine("Reader not initialized.");
-    SetFailure(STATUS_NO_READER, error_text::kNoReader);
+    SetFailure(STATUS_NO_READER, StatusText(STATUS_NO_READER));
     return false;
 }
 

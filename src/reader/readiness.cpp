@@ -1,7 +1,6 @@
 #include "reader/readiness.h"
 
 #include "reader/reader_state.h"
-#include "status/error_texts.h"
 #include "status/last_error.h"
 
 namespace korvel {
@@ -13,7 +12,7 @@ bool EnsureReaderReady() {
     if (ReaderState.reader_count != 0) {
         return true;
     }
-    SetFailure(STATUS_NO_READER, error_text::kNoReader);
+    SetFailure(STATUS_NO_READER, StatusText(STATUS_NO_READER));
     return false;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "status/status.h"
+#include "status/status_table.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #include "tagdata/record_io.h"
 
-#include "status/status.h"
+#include "status/status_table.h"
 #include "tagdata/sign_record.h"
 
 namespace korvel {

@@ -1,18 +1,13 @@
-// The small pieces under everything: the error texts, DecimalText, LogLine and GrowArray.
+// The small pieces under everything: DecimalText, LogLine and GrowArray.
 // HostDirectory is tested through a real host in host_settings_test.cpp.
-#include <iconv.h>
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "status/error_texts.h"
 #include "status/log.h"
 #include "stdout_capture.h"
 #include "util/decimal_text.h"
@@ -34,48 +29,6 @@ TEST(DecimalTextTest, SignedBaseTenWithoutFill) {
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(DecimalText(value), text);
-    }
-}
-
-// The text in Windows-1251 as the system's converter makes it from UTF-8; nullopt when the
-// system has no such converter.
-std::optional<std::string> Windows1251(std::string_view utf8) {
-    iconv_t converter = iconv_open("CP1251", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    std::string in(utf8);
-    std::string out(in.size() + 1, '\0');
-    char* in_next = in.data();
-    char* out_next = out.data();
-    std::size_t in_left = in.size();
-    std::size_t out_left = out.size();
-    const std::size_t converted = iconv(converter, &in_next, &in_left, &out_next, &out_left);
-    iconv_close(converter);
-    if (converted == static_cast<std::size_t>(-1)) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - out_left);
-    return out;
-}
-
-// Hosts compare the error texts byte for byte; the tables of bytes are checked against the
-// Russian texts themselves.
-TEST(ErrorTextTest, TextsAreTheirWindows1251Bytes) {
-    const std::pair<const char*, const char*> texts[] = {
-        {error_text::kNoReader, "Считыватель не найден"},
-        {error_text::kTagNotFound, "Не найдена метка "},
-        {error_text::kBadPower, "10 < Мощность > 30"},
-        {error_text::kWriteError, "Ошибка записи памяти"},
-        {error_text::kReadError, "Ошибка чтения памяти"},
-        {error_text::kBadRecord, "Неправильная метка"},
-    };
-    for (const auto& [bytes, russian] : texts) {
-        const std::optional<std::string> expected = Windows1251(russian);
-        if (!expected) {
-            GTEST_SKIP() << "no UTF-8 to CP1251 converter on this system";
-        }
-        EXPECT_EQ(std::string(bytes), *expected) << russian;
     }
 }
 

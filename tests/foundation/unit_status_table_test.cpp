@@ -1,0 +1,134 @@
+// The status table is the one source of the library's statuses: its texts are the Russian
+// texts' Windows-1251 bytes, and the exported header and the README say the same as it does.
+#include <iconv.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "status/error_texts.h"
+#include "status/status_table.h"
+
+namespace korvel::test {
+namespace {
+
+// The text converted between UTF-8 and Windows-1251 by the system's converter; nullopt when the
+// system has no such converter or the text does not convert.
+std::optional<std::string> Convert(std::string_view text, const char* to, const char* from) {
+    iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    std::string in(text);
+    std::string out(in.size() * 2 + 1, '\0');
+    char* in_next = in.data();
+    char* out_next = out.data();
+    std::size_t in_left = in.size();
+    std::size_t out_left = out.size();
+    const std::size_t converted = iconv(converter, &in_next, &in_left, &out_next, &out_left);
+    iconv_close(converter);
+    if (converted == static_cast<std::size_t>(-1)) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+std::string FileText(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every match of `pattern` in `text`: the first group mapped to the second.
+std::map<std::string, std::string> Matches(const std::string& text, const std::string& pattern) {
+    std::map<std::string, std::string> found;
+    const std::regex expression(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression);
+         it != std::sregex_iterator(); ++it) {
+        found[(*it)[1]] = (*it)[2];
+    }
+    return found;
+}
+
+// Hosts compare the error texts byte for byte; the bytes are checked against the Russian texts.
+TEST(StatusTableTest, TextsAreTheirWindows1251Bytes) {
+    const std::pair<std::string_view, const char*> texts[] = {
+        {StatusText(STATUS_SUCCESS), ""},
+        {StatusText(STATUS_NO_READER), "Считыватель не найден"},
+        {StatusText(STATUS_TAG_NOT_FOUND), "Не найдена метка "},
+        {StatusText(STATUS_BAD_POWER), "10 < Мощность > 30"},
+        {error_text::WRITE_ERROR, "Ошибка записи памяти"},
+        {error_text::READ_ERROR, "Ошибка чтения памяти"},
+        {error_text::BAD_RECORD, "Неправильная метка"},
+    };
+    for (const auto& [bytes, russian] : texts) {
+        const std::optional<std::string> expected = Convert(russian, "CP1251", "UTF-8");
+        if (!expected) {
+            GTEST_SKIP() << "no UTF-8 to CP1251 converter on this system";
+        }
+        EXPECT_EQ(std::string(bytes), *expected) << russian;
+    }
+}
+
+TEST(StatusTableTest, ValuesAndNamesAreDistinctAndNameTheirValue) {
+    std::map<std::int32_t, std::string_view> names;
+    for (const StatusEntry& entry : STATUS_TABLE) {
+        EXPECT_TRUE(names.emplace(entry.value, entry.name).second) << entry.name;
+        EXPECT_EQ(StatusName(entry.value), entry.name);
+    }
+    EXPECT_EQ(StatusName(STATUS_BAD_POWER), "STATUS_BAD_POWER");
+    EXPECT_EQ(StatusName(9), "") << "an SDK status has no name of the library's";
+    EXPECT_EQ(StatusText(9), "");
+}
+
+// The header's status macros are exactly the table's, with the table's values.
+TEST(StatusTableTest, ExportedHeaderDefinesExactlyTheTable) {
+    const std::map<std::string, std::string> defined =
+        Matches(FileText(KORVEL_HEADER_FILE), R"(#define KORVEL_(STATUS_[A-Z_]+) +(-?[0-9]+))");
+    std::map<std::string, std::string> expected;
+    for (const StatusEntry& entry : STATUS_TABLE) {
+        expected[std::string(entry.name)] = std::to_string(entry.value);
+    }
+    EXPECT_EQ(defined, expected);
+}
+
+// The README's status table lists every status of the table and no other, and its text table
+// has each status's text, in UTF-8, beside the status's value.
+TEST(StatusTableTest, ReadmeTablesMatchTheTable) {
+    const std::string readme = FileText(KORVEL_README_FILE);
+    const std::map<std::string, std::string> listed =
+        Matches(readme, R"(\n\| (-?[0-9]+) \| `(STATUS_[A-Z_]+)` \|)");
+    std::map<std::string, std::string> expected;
+    for (const StatusEntry& entry : STATUS_TABLE) {
+        expected[std::to_string(entry.value)] = std::string(entry.name);
+    }
+    EXPECT_EQ(listed, expected);
+
+    for (const StatusEntry& entry : STATUS_TABLE) {
+        if (entry.text.empty()) {
+            continue;
+        }
+        const std::optional<std::string> utf8 = Convert(entry.text, "UTF-8", "CP1251");
+        if (!utf8) {
+            GTEST_SKIP() << "no CP1251 to UTF-8 converter on this system";
+        }
+        // The tag-not-found text is followed by the ID, which the README writes as *ID*.
+        const std::string shown = utf8->back() == ' ' ? utf8->substr(0, utf8->size() - 1) : *utf8;
+        const std::string row = "\n| " + shown;
+        const std::size_t at = readme.find(row);
+        ASSERT_NE(at, std::string::npos) << "README lacks the text of " << entry.name;
+        const std::string line = readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find("| " + std::to_string(entry.value) + " |"), std::string::npos)
+            << "README gives " << entry.name << "'s text another status: " << line;
+    }
+}
+
+}  // namespace
+}  // namespace korvel::test
