@@ -57,12 +57,12 @@ TEST_F(ToolCommands, FailuresGiveStatusAndUtf8TextOnStandardError) {
     }
     const std::string absent = AcceptedId("FF");
     const Case cases[] = {
-        {{"power", "set", "31"}, "error 8: " + kBadPowerUtf8 + "\n"},
-        {{"check", kUnsignedId}, "error 1: " + kBadRecordUtf8 + "\n"},
-        {{"sign", absent}, "error 6: " + kTagNotFoundUtf8 + absent + "\n"},
+        {{"power", "set", "31"}, "error 8 (STATUS_BAD_POWER): " + kBadPowerUtf8 + "\n"},
+        {{"check", kUnsignedId}, "error 1 (STATUS_SUCCESS): " + kBadRecordUtf8 + "\n"},
+        {{"sign", absent}, "error 6 (STATUS_TAG_NOT_FOUND): " + kTagNotFoundUtf8 + absent + "\n"},
         // CheckTag leaves no text when it saw tags but none of them accepted with this ID.
-        {{"check", kForeignId}, "error 1: no accepted tag with this ID in the field\n"},
-        {{"check", lower_case_id}, "error 1: no accepted tag with this ID in the field\n"},
+        {{"check", kForeignId}, "error 1 (STATUS_SUCCESS): no accepted tag with this ID in the field\n"},
+        {{"check", lower_case_id}, "error 1 (STATUS_SUCCESS): no accepted tag with this ID in the field\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = Run(FieldText(), c.args);
@@ -88,7 +88,7 @@ TEST_F(ToolCommands, ReportsFailuresTheReaderAndItsSdkCause) {
          {"--open-attempts", "2", "version"},
          1,
          "",
-         "error 2: " + kNoReaderUtf8 + "\n"},
+         "error 2 (STATUS_NO_READER): " + kNoReaderUtf8 + "\n"},
         {FieldText("fault write " + kUnsignedId + " block 0 attempt every status 9\n"),
          {"sign", kUnsignedId},
          1,

@@ -96,7 +96,7 @@ TEST(ToolFieldFile, ClearedTagsAreRefusedByCheckAndListedAsNotSigned) {
 
         const ToolRun check = RunKorvel(WithField(field, {"check", kSignedId}));
         EXPECT_EQ(check.exit_code, 1);
-        EXPECT_EQ(check.err, "error 1: " + kBadRecordUtf8 + "\n");
+        EXPECT_EQ(check.err, "error 1 (STATUS_SUCCESS): " + kBadRecordUtf8 + "\n");
         const ToolRun survey = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
         EXPECT_EQ(Lines(survey.out).at(1), kSignedId + "  not signed") << Describe(survey);
     }

@@ -43,7 +43,7 @@ TEST(ToolShell, RunsAScriptInOrderUntilQuit) {
     // No prompt: standard input is not a terminal. Nothing after quit ran.
     EXPECT_EQ(Lines(run.err),
               (std::vector<std::string>{"korvel: unknown command 'frobnicate'",
-                                        "usage: COMMAND [ARGS]", "error 1: " + kBadRecordUtf8}));
+                                        "usage: COMMAND [ARGS]", "error 1 (STATUS_SUCCESS): " + kBadRecordUtf8}));
 }
 
 TEST(ToolShell, ExitCodeIsTheWorstOfItsLines) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "output.h"
+
 namespace korvel::tool {
 namespace {
 
@@ -261,7 +263,7 @@ Result RunSurvey(Reader& reader, const Request& request) {
     if (after.status != KORVEL_STATUS_SUCCESS) {
         const std::string text_after =
             after.text.empty() ? SilentFailureText(after.status) : after.text;
-        result.lines.push_back("(last status " + std::to_string(after.status) + ": " + text_after +
+        result.lines.push_back("(last status " + StatusLabel(after.status) + ": " + text_after +
                                ")");
         result.fields.AddString("error", text_after);
     }

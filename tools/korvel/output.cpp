@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "status/status_table.h"
+
 namespace korvel::tool {
 namespace {
 
@@ -51,8 +53,14 @@ std::string JsonOfTrace(const std::vector<TraceCall>& calls) {
 
 }  // namespace
 
+std::string StatusLabel(int status) {
+    const std::string_view name = StatusName(status);
+    const std::string number = std::to_string(status);
+    return name.empty() ? number : number + " (" + std::string(name) + ")";
+}
+
 std::string ErrorLineOf(const Result& failure) {
-    return "error " + std::to_string(failure.status) + ": " + failure.error;
+    return "error " + StatusLabel(failure.status) + ": " + failure.error;
 }
 
 SilencedStderr::SilencedStderr() {

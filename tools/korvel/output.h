@@ -67,7 +67,10 @@ class SilencedStderr {
     int saved_ = -1;
 };
 
-// "error STATUS: TEXT" for a failure.
+// The status number, and for a status of the library's own its name: "8 (STATUS_BAD_POWER)".
+std::string StatusLabel(int status);
+
+// "error STATUS: TEXT" for a failure, STATUS as StatusLabel gives it.
 std::string ErrorLineOf(const Result& failure);
 
 }  // namespace korvel::tool

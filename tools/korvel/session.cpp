@@ -11,7 +11,7 @@ bool Session::Open() {
     // behind as the last status.
     const LibraryError after = reader_.LastError();
     if (after.status != KORVEL_STATUS_SUCCESS) {
-        output_.ErrorLine("warning " + std::to_string(after.status) + ": " + after.text +
+        output_.ErrorLine("warning " + StatusLabel(after.status) + ": " + after.text +
                           " (left by OpenReader)");
     }
     return true;
