@@ -6,6 +6,12 @@ namespace {
 // How many given-back objects keep their memory. Enough that the pointers of the last few
 // hundred calls stay distinct from new ones; few enough that a long session stays small.
 constexpr size_t kKeptObjects = 4096;
+// A tag list of a full field holds 65535 records; a few such lists are kept, not thousands.
+constexpr size_t kKeptTagRecords = 262144;
+
+size_t TagRecords(const Handout& handout) {
+    return handout.kind == Kind::kTagList ? std::get<TagList>(handout.payload).records.size() : 0;
+}
 
 }  // namespace
 
@@ -130,13 +136,16 @@ void Handouts::Reset() {
 }
 
 void Handouts::Keep(std::unique_ptr<Handout> handout) {
+    kept_tag_records_ += TagRecords(*handout);
     kept_.push_back(std::move(handout));
-    if (kept_.size() > kKeptObjects) {
+    while (kept_.size() > kKeptObjects ||
+           (kept_.size() > 1 && kept_tag_records_ > kKeptTagRecords)) {
         const Handout& oldest = *kept_.front();
         auto it = released_.find(oldest.Key());
         if (it != released_.end() && it->second == std::pair{oldest.kind, oldest.serial}) {
             released_.erase(it);
         }
+        kept_tag_records_ -= TagRecords(oldest);
         kept_.pop_front();
     }
 }

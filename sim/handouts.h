@@ -88,6 +88,7 @@ class Handouts {
     std::map<const void*, std::unique_ptr<Handout>> live_;
     std::map<const void*, std::pair<Kind, uint32_t>> released_;
     std::deque<std::unique_ptr<Handout>> kept_;
+    size_t kept_tag_records_ = 0;     // in the tag lists among kept_
     std::deque<std::string> errors_;  // a deque: the texts' addresses are handed out
     std::map<Kind, uint32_t> next_serial_;
 };

@@ -1,5 +1,7 @@
 #include "sdk_support.h"
 
+#include <cstdint>
+
 #include "hex.h"
 
 namespace stsim {
@@ -76,12 +78,16 @@ std::optional<LiveTagRecord> FindLiveTagRecord(const StTag* record) {
     if (record == nullptr) {
         return std::nullopt;
     }
+    // By address range, so that finding a record costs the same in a list of any length. The
+    // pointer is only compared as a number, never dereferenced, until it names an entry.
+    const auto address = reinterpret_cast<std::uintptr_t>(record);
     for (Handout* list : TheHandouts().LiveOf(Kind::kTagList)) {
         const auto& tags = std::get<TagList>(list->payload);
-        for (size_t i = 0; i < tags.records.size(); ++i) {
-            if (&tags.records[i] == record) {
-                return LiveTagRecord{list, &tags, tags.tag_indexes[i]};
-            }
+        const auto first = reinterpret_cast<std::uintptr_t>(tags.records.data());
+        const std::uintptr_t size = tags.records.size() * sizeof(StTag);
+        if (address >= first && address - first < size && (address - first) % sizeof(StTag) == 0) {
+            const size_t index = (address - first) / sizeof(StTag);
+            return LiveTagRecord{list, &tags, tags.tag_indexes[index]};
         }
     }
     return std::nullopt;

@@ -111,6 +111,15 @@ TEST_F(BlocksTest, MalformedCallsFailWithTheirStatus) {
          STSIM_STATUS_BAD_TAG},
         {"write, tag of a released list",
          [&] { return write(r, released.tags[0], &first_block, 0, 0, two); }, STSIM_STATUS_BAD_TAG},
+        {"read, pointer into the middle of a live record",
+         [&] {
+             return read(r, reinterpret_cast<StTag*>(reinterpret_cast<char*>(t) + 1), &first_block,
+                         0, 0);
+         },
+         STSIM_STATUS_BAD_TAG},
+        {"read, pointer just past a live list's records",
+         [&] { return read(r, inventory_.tags[inventory_.count - 1] + 1, &first_block, 0, 0); },
+         STSIM_STATUS_BAD_TAG},
         {"read, block past the end", [&] { return read(r, t, &beyond, 0, 0); },
          STSIM_STATUS_BAD_BLOCK},
         {"write, blocks straddle the end", [&] { return write(r, t, &straddling, 0, 0, two); },
