@@ -1,6 +1,7 @@
 #include "field_parser.h"
 
 #include <charconv>
+#include <unordered_map>
 
 #include "hex.h"
 
@@ -201,11 +202,9 @@ class Parser {
             if (tag.id->empty()) {
                 Fail("missing tag ID");
             }
-            for (size_t other = 0; other < field_.tags.size(); ++other) {
-                if (field_.tags[other].id == tag.id) {
-                    Fail("duplicate tag ID " + HexText(*tag.id, false) + " (first on line " +
-                         std::to_string(field_.tags[other].memory_span.line + 1) + ")");
-                }
+            if (const auto other = tags_by_id_.find(IdKey(*tag.id)); other != tags_by_id_.end()) {
+                Fail("duplicate tag ID " + HexText(*tag.id, false) + " (first on line " +
+                     std::to_string(field_.tags[other->second].memory_span.line + 1) + ")");
             }
         }
         bool has_min_power = false;
@@ -237,7 +236,14 @@ class Parser {
             tag.memory_span.begin = tag.memory_span.end =
                 words.Last().column + words.Last().text.size();
         }
+        if (tag.id && !tag.id->empty()) {
+            tags_by_id_.emplace(IdKey(*tag.id), field_.tags.size());
+        }
         field_.tags.push_back(std::move(tag));
+    }
+
+    static std::string IdKey(const std::vector<uint8_t>& id) {
+        return std::string(id.begin(), id.end());
     }
 
     // Blocks of four hex digits, block 0 first, up to the next tag setting.
@@ -272,10 +278,8 @@ class Parser {
             Fail("a tag without an ID is named by 'index N' (N counts tag lines from 0)");
         }
         const std::vector<uint8_t> id = HexBytes(name);
-        for (size_t i = 0; i < field_.tags.size(); ++i) {
-            if (field_.tags[i].id == id) {
-                return static_cast<int>(i);
-            }
+        if (const auto tag = tags_by_id_.find(IdKey(id)); tag != tags_by_id_.end()) {
+            return static_cast<int>(tag->second);
         }
         Fail("no tag with ID " + HexText(id, false) + " above this line");
     }
@@ -342,6 +346,9 @@ class Parser {
     }
 
     Field& field_;
+    // Tags with an ID of at least one byte, by ID: duplicates are found in constant time, so a
+    // field of any size loads in linear time.
+    std::unordered_map<std::string, size_t> tags_by_id_;
     std::set<uint32_t> parameters_set_;
     bool found_from_set_ = false;
 };
