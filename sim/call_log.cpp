@@ -36,6 +36,9 @@ CallRecord& CallRecord::Note(std::string text) {
 }
 
 void CallRecord::Commit() {
+    if (!TheWorld().calls.Enabled()) {
+        return;
+    }
     std::string text = call_.function + "(";
     for (size_t i = 0; i < arg_texts_.size(); ++i) {
         text += (i == 0 ? "" : ", ") + arg_texts_[i];

@@ -44,12 +44,20 @@ class CallLog {
   public:
     // A deque: entries never move, so the text pointers handed out stay valid.
     const std::deque<LoggedCall>& Calls() const { return calls_; }
-    void Add(LoggedCall call) { calls_.push_back(std::move(call)); }
+    void Add(LoggedCall call) {
+        if (enabled_) {
+            calls_.push_back(std::move(call));
+        }
+    }
     void Clear() { calls_.clear(); }
     size_t Count(std::string_view function) const;
+    // Logging off drops every call from then on; the write log follows this switch too.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on) { enabled_ = on; }
 
   private:
     std::deque<LoggedCall> calls_;
+    bool enabled_ = true;
 };
 
 }  // namespace stsim

@@ -33,6 +33,8 @@ STAPI_API size_t stsim_count_calls(const char* function) {
     return function == nullptr ? 0 : TheWorld().calls.Count(function);
 }
 
+STAPI_API void stsim_set_call_logging(int on) { TheWorld().calls.SetEnabled(on != 0); }
+
 STAPI_API size_t stsim_write_count(void) { return TheWorld().writes.size(); }
 
 STAPI_API int stsim_write(size_t index, StsimWrite* write) {

@@ -2,13 +2,17 @@
 #include <algorithm>
 
 #include "demo_field.h"
+#include "latency.h"
 #include "world.h"
 
 using namespace stsim;
 
 extern "C" {
 
-STAPI_API void stsim_reset(void) { ResetWorld(); }
+STAPI_API void stsim_reset(void) {
+    ResetWorld();
+    RestoreLoadLatency();
+}
 
 STAPI_API void stsim_set_discovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call) {
     SetDiscovery(devices, readers, reader_from_call);

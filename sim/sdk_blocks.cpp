@@ -1,6 +1,7 @@
 // Reads and writes of tag memory blocks, addressed through a tag record of a live list.
 #include "field_save.h"
 #include "hex.h"
+#include "latency.h"
 #include "sdk_support.h"
 #include "statuses.h"
 
@@ -96,7 +97,9 @@ void RecordWrite(int tag, const StAddress* address, const std::vector<uint8_t>& 
         write.bytes[i] = bytes[i];
     }
     write.status = status;
-    TheWorld().writes.push_back(write);
+    if (TheWorld().calls.Enabled()) {
+        TheWorld().writes.push_back(write);
+    }
 }
 
 }  // namespace
@@ -115,6 +118,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
             int32_t status =
                 CheckTarget(reader, tag, address, data != nullptr, flags, lock, target);
             if (status == 1) {
+                SpendBlocks(false, target.blocks);
                 status = InjectedFault(target, false);
             }
             if (status != 1) {
@@ -151,6 +155,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, S
                 status = STSIM_STATUS_BAD_LENGTH;
             }
             if (status == 1) {
+                SpendBlocks(true, target.blocks);
                 status = InjectedFault(target, true);
             }
             const auto found = FindLiveTagRecord(tag);

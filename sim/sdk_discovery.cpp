@@ -1,4 +1,5 @@
 // Device and reader discovery and the release of their lists.
+#include "latency.h"
 #include "sdk_support.h"
 
 using namespace stsim;
@@ -60,6 +61,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
                 call.Result(0, "0").Note("(NULL result place)").Commit();
                 return 0;
             }
+            SpendCall();
             if (world_devices.empty()) {
                 *devices = nullptr;
                 call.Result(0, "0").Commit();
@@ -97,6 +99,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
                 return 0;
             }
             *readers = nullptr;
+            SpendCall();
             const Handout* device_list = TheHandouts().Live(devices, Kind::kDeviceList);
             const bool devices_ok =
                 device_list != nullptr && device_count != 0 &&

@@ -1,6 +1,7 @@
 // Inventory: the list of tags the reader sees, and its release.
 #include <cstdio>
 
+#include "latency.h"
 #include "sdk_support.h"
 #include "statuses.h"
 
@@ -105,7 +106,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
                 return fail(STSIM_STATUS_BAD_TAG_TYPE);
             }
             const std::vector<int> listed = InventoryTags(call_number);
-            if (const InventoryFault* fault = FaultFor(call_number)) {
+            const InventoryFault* fault = FaultFor(call_number);
+            SpendInventory(fault != nullptr ? 0 : static_cast<uint32_t>(listed.size()));
+            if (fault != nullptr) {
                 call.Result(fault->status, StatusText(fault->status));
                 if (fault->deliver_count) {
                     *count = static_cast<uint16_t>(listed.size());

@@ -1,5 +1,6 @@
 // Reader system parameters: any parameter number holds a run of bytes.
 #include "hex.h"
+#include "latency.h"
 #include "sdk_support.h"
 #include "statuses.h"
 
@@ -28,6 +29,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
             if (data == nullptr) {
                 return finish(STSIM_STATUS_NULL_ARGUMENT);
             }
+            SpendParameter();
             if (auto fault = world.parameter_read_faults.find(parameter);
                 fault != world.parameter_read_faults.end()) {
                 return finish(fault->second);
@@ -69,10 +71,13 @@ STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_
                 status = STSIM_STATUS_NULL_ARGUMENT;
             } else if (!bytes) {
                 status = STSIM_STATUS_BAD_DATA;
-            } else if (world.parameter_writes_refused.count(parameter) != 0) {
-                status = STSIM_STATUS_REFUSED;
             } else {
-                world.parameters[parameter] = *bytes;
+                SpendParameter();
+                if (world.parameter_writes_refused.count(parameter) != 0) {
+                    status = STSIM_STATUS_REFUSED;
+                } else {
+                    world.parameters[parameter] = *bytes;
+                }
             }
             call.Result(status, StatusText(status)).Commit();
             return status;

@@ -29,7 +29,8 @@ extern "C" {
 
 /* An empty world: no device, no reader, no tag; parameters 1, 18 and 71 at their defaults
  * (01 2A FF, raw 100 = 15 dB, raw 150 = 20 dB); no fault; call log, write log, accounting and
- * counters cleared; no field file attached. */
+ * counters cleared and logging on; no field file attached; the latency of the profile chosen
+ * at load, spent by sleeping. */
 STAPI_API void stsim_reset(void);
 
 /* Discovery: `devices` devices are found by every SkyeTek_DiscoverDevices call; `readers`
@@ -92,11 +93,11 @@ STAPI_API void stsim_fail_allocate(uint32_t call);
 /* ---- What the SDK calls did --------------------------------------------------------------- */
 
 typedef struct StsimCall {
-    const char* function;  /* "SkyeTek_GetTags", ... */
-    int64_t args[6];       /* integer arguments; handles as their sim numbers, see text */
+    const char* function; /* "SkyeTek_GetTags", ... */
+    int64_t args[6];      /* integer arguments; handles as their sim numbers, see text */
     uint32_t arg_count;
-    int64_t result;        /* returned status or count; 0 for void functions */
-    const char* text;      /* one readable line: function, arguments, result */
+    int64_t result;   /* returned status or count; 0 for void functions */
+    const char* text; /* one readable line: function, arguments, result */
 } StsimCall;
 
 /* The call log: every SDK call since the last reset or clear, in order. stsim_call returns 0
@@ -106,6 +107,9 @@ STAPI_API int stsim_call(size_t index, StsimCall* call);
 STAPI_API void stsim_clear_calls(void);
 /* How many logged calls were to `function`. */
 STAPI_API size_t stsim_count_calls(const char* function);
+/* With on == 0 no call is added to the call log or the write log any more, which keeps long
+ * runs and benchmarks small; on != 0 logs again. stsim_reset turns logging on. */
+STAPI_API void stsim_set_call_logging(int on);
 
 typedef struct StsimWrite {
     int tag;
@@ -118,6 +122,38 @@ typedef struct StsimWrite {
 /* Every SkyeTek_WriteTagData, failed ones included, in order. */
 STAPI_API size_t stsim_write_count(void);
 STAPI_API int stsim_write(size_t index, StsimWrite* write);
+
+/* ---- Latency ---------------------------------------------------------------------------- */
+
+/* How long the simulated reader takes, in microseconds. Only calls that go to the reader take
+ * time: discovery, inventory, block reads and writes, parameter reads and writes; allocating
+ * and giving back lists and data objects is free. Each of them costs call_us, and on top:
+ *   SkyeTek_GetTags: inventory_us, plus tag_us for every tag it lists;
+ *   SkyeTek_ReadTagData / SkyeTek_WriteTagData: block_read_us / block_write_us per block;
+ *   SkyeTek_GetSystemParameter / SkyeTek_SetSystemParameter: parameter_us.
+ * A call refused for a bad handle or argument costs nothing; one failed by a set fault costs
+ * what it would have cost. */
+typedef struct StsimLatency {
+    uint32_t call_us;
+    uint32_t inventory_us;
+    uint32_t tag_us;
+    uint32_t block_read_us;
+    uint32_t block_write_us;
+    uint32_t parameter_us;
+} StsimLatency;
+
+/* Chooses a named profile: "zero" (no delay, the default) or "realistic" (a few milliseconds
+ * a call, like a reader on USB or a serial line). Returns 1, or 0 for an unknown name, which
+ * changes nothing. The environment variable STAPI_SIM_LATENCY names the profile at load; an
+ * unknown name there is reported on stderr and gives "zero". */
+STAPI_API int stsim_set_latency_profile(const char* name);
+STAPI_API void stsim_set_latency(const StsimLatency* latency);
+STAPI_API void stsim_get_latency(StsimLatency* latency);
+/* With on != 0 the delays are only added up, and the calling thread does not wait: a
+ * benchmark adds stsim_latency_spent_us to the time it measured. on == 0 sleeps again. */
+STAPI_API void stsim_set_virtual_latency(int on);
+/* Microseconds of delay spent since load, slept or only counted. */
+STAPI_API uint64_t stsim_latency_spent_us(void);
 
 /* ---- Accounting ------------------------------------------------------------------------- */
 

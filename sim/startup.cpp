@@ -1,5 +1,5 @@
-// What the simulator does when the library is loaded: the field file named by STAPI_SIM_FIELD,
-// or else the demo field.
+// What the simulator does when the library is loaded: the latency profile named by
+// STAPI_SIM_LATENCY, and the field file named by STAPI_SIM_FIELD, or else the demo field.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -7,6 +7,7 @@
 
 #include "demo_field.h"
 #include "field_file.h"
+#include "latency.h"
 #include "world.h"
 
 namespace {
@@ -16,7 +17,21 @@ std::optional<std::string>& StartupError() {
     return error;
 }
 
+void ChooseLatencyAtStart() {
+    const char* name = std::getenv("STAPI_SIM_LATENCY");
+    if (name == nullptr || *name == '\0') {
+        return;
+    }
+    if (const auto profile = stsim::LatencyProfile(name)) {
+        stsim::SetLoadLatency(*profile);
+    } else {
+        std::fprintf(stderr, "stapi sim: unknown STAPI_SIM_LATENCY '%s' (zero or realistic)\n",
+                     name);
+    }
+}
+
 void LoadAtStart() {
+    ChooseLatencyAtStart();
     try {
         const char* path = std::getenv("STAPI_SIM_FIELD");
         if (path == nullptr || *path == '\0') {

@@ -21,15 +21,19 @@ using ::testing::HasSubstr;
 
 class LoadedCopy {
   public:
-    LoadedCopy(const TempDir& dir, const char* field_env) {
+    LoadedCopy(const TempDir& dir, const char* field_env, const char* latency_env = nullptr) {
         static int copies = 0;
         const auto copy = dir.Path() / ("libstapi-copy-" + std::to_string(++copies) + ".so");
         std::filesystem::copy_file(STAPI_SIM_LIBRARY, copy);
         if (field_env != nullptr) {
             setenv("STAPI_SIM_FIELD", field_env, 1);
         }
+        if (latency_env != nullptr) {
+            setenv("STAPI_SIM_LATENCY", latency_env, 1);
+        }
         handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
         unsetenv("STAPI_SIM_FIELD");
+        unsetenv("STAPI_SIM_LATENCY");
     }
     ~LoadedCopy() {
         if (handle_ != nullptr) {
@@ -46,6 +50,12 @@ class LoadedCopy {
     }
     const char* FieldError() const { return Get<const char*()>("stsim_field_error")(); }
     uint32_t TagCount() const { return Get<uint32_t()>("stsim_tag_count")(); }
+    StsimLatency Latency() const {
+        StsimLatency latency{};
+        Get<void(StsimLatency*)>("stsim_get_latency")(&latency);
+        return latency;
+    }
+    void Reset() const { Get<void()>("stsim_reset")(); }
     uint32_t DevicesFound() const {
         StDevice* devices = nullptr;
         const uint32_t count = Get<uint32_t(StDevice**)>("SkyeTek_DiscoverDevices")(&devices);
@@ -95,6 +105,34 @@ TEST_F(FieldStartupTest, MalformedFieldFileLeavesAnEmptyWorldAndSaysWhy) {
     EXPECT_EQ(copy.TagCount(), 0u);
     EXPECT_EQ(copy.DevicesFound(), 0u);
     EXPECT_EQ(ReadFile(path), content);
+}
+
+TEST_F(FieldStartupTest, LatencyProfileIsChosenAtLoadAndKeptAcrossResets) {
+    stsim_set_latency_profile("realistic");
+    StsimLatency realistic{};
+    stsim_get_latency(&realistic);
+    stsim_set_latency_profile("zero");
+
+    LoadedCopy copy(dir_, nullptr, "realistic");
+    ASSERT_TRUE(copy.loaded()) << dlerror();
+    copy.Reset();
+    const StsimLatency chosen = copy.Latency();
+    EXPECT_EQ(chosen.call_us, realistic.call_us);
+    EXPECT_EQ(chosen.tag_us, realistic.tag_us);
+    EXPECT_EQ(chosen.block_write_us, realistic.block_write_us);
+}
+
+TEST_F(FieldStartupTest, UnknownLatencyProfileGivesZeroAndSaysSo) {
+    testing::internal::CaptureStderr();
+    LoadedCopy copy(dir_, nullptr, "fast");
+    const std::string stderr_text = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(copy.loaded()) << dlerror();
+    EXPECT_EQ(stderr_text, "stapi sim: unknown STAPI_SIM_LATENCY 'fast' (zero or realistic)\n");
+    const StsimLatency chosen = copy.Latency();
+    EXPECT_EQ(chosen.call_us, 0u);
+    EXPECT_EQ(chosen.inventory_us, 0u);
+    EXPECT_EQ(chosen.block_read_us, 0u);
+    EXPECT_EQ(copy.TagCount(), 6u);
 }
 
 // The library linked into this test loaded with the variable unset: no error to report.
