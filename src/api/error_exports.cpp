@@ -14,7 +14,7 @@ int GetError(char* buffer) noexcept {
     using namespace korvel;
     // With no buffer there is nothing to append to; the status is still worth returning.
     if (buffer != nullptr) {
-        AppendToHostBuffer(buffer, LastErrorText);
+        AppendToHostBuffer(buffer, LastErrorText());
     }
-    return LastStatus;
+    return LastStatus();
 }

@@ -4,7 +4,6 @@
 
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
-#include "status/error_texts.h"
 #include "status/last_error.h"
 #include "status/log.h"
 #include "tagdata/inventory_scan.h"
@@ -22,14 +21,15 @@ inline constexpr std::uint32_t MARK_BYTE = 2;
 // The record of the matching tag decides the call; returns its result.
 int CheckRecord(StTag* tag, const std::string& id_text, char* buffer) {
     ByteArray record;
-    LastStatus = ReadSignRecord(FirstReader(), tag, record);
-    if (LastStatus != STATUS_SUCCESS) {
-        SetFailure(LastStatus, error_text::READ_ERROR);
+    const std::int32_t status = ReadSignRecord(FirstReader(), tag, record);
+    if (status != STATUS_SUCCESS) {
+        SetRecordReadFailed(status);
         return 0;
     }
+    KeepSdkStatus(status);
     // Zeros first: a cleared tag is refused whatever its check byte works out to.
     if (IsAllZero(record) || !VerifySignRecord(record, id_text)) {
-        SetFailure(STATUS_SUCCESS, error_text::BAD_RECORD);
+        SetWrongTag();
         return 0;
     }
     AppendToHostBuffer(buffer, "/" + DecimalText(record[MARK_BYTE]) + "/" + SignDateText(record));
@@ -59,7 +59,7 @@ int CheckTagRecord(const char* wanted_id, char* buffer) {
     // Only the count tells an empty field from one without the wanted tag; a failed inventory
     // that delivered a count keeps the SDK's status.
     if (scan.count == 0) {
-        SetFailure(STATUS_TAG_NOT_FOUND, std::string(StatusText(STATUS_TAG_NOT_FOUND)) + wanted_id);
+        SetTagNotFound(wanted_id);
     }
     return 0;
 }

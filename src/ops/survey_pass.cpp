@@ -17,8 +17,9 @@ namespace {
 // A tag is listed once its record was read; the date text only when the record is its own.
 WalkStep ReadIntoList(TagDateList& list, StTag* tag, const std::string& id_text) {
     ByteArray record;
-    LastStatus = ReadSignRecord(FirstReader(), tag, record);
-    if (LastStatus == STATUS_SUCCESS) {
+    const std::int32_t status = ReadSignRecord(FirstReader(), tag, record);
+    KeepSdkStatus(status);
+    if (status == STATUS_SUCCESS) {
         const std::string date_text =
             VerifySignRecord(record, id_text) ? SignDateText(record) : std::string();
         list.PutTagDate(id_text, date_text);

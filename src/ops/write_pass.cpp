@@ -4,7 +4,6 @@
 
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
-#include "status/error_texts.h"
 #include "status/last_error.h"
 #include "status/log.h"
 #include "tagdata/inventory_scan.h"
@@ -30,14 +29,15 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
             LogLine("Found wanted tag.");
             ByteArray record;
             BuildSignRecord(record, id_text, mark);
-            LastStatus = WriteSignRecord(FirstReader(), tag, record);
-            if (LastStatus == STATUS_SUCCESS) {
+            const std::int32_t status = WriteSignRecord(FirstReader(), tag, record);
+            if (status == STATUS_SUCCESS) {
+                KeepSdkStatus(status);
                 LogLine("Successfully signed.");
                 outcome = Outcome::kWritten;
             } else {
                 // Later tags, even ones with the same ID, are not tried after a failed write.
                 LogLine("Memory write error.");
-                SetFailure(LastStatus, error_text::WRITE_ERROR);
+                SetRecordWriteFailed(status);
                 outcome = Outcome::kWriteFailed;
             }
             return WalkStep::kStop;
@@ -53,7 +53,7 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
         case Outcome::kNotFound:
             break;
     }
-    SetFailure(STATUS_TAG_NOT_FOUND, std::string(StatusText(STATUS_TAG_NOT_FOUND)) + wanted_id);
+    SetTagNotFound(wanted_id);
     return 0;
 }
 

@@ -33,7 +33,7 @@ int ApplyPowerDb(int power_db) {
         return 0;
     }
     if (power_db < MIN_POWER_DB || power_db > MAX_POWER_DB) {
-        SetFailure(STATUS_BAD_POWER, StatusText(STATUS_BAD_POWER));
+        SetLibraryStatus(STATUS_BAD_POWER);
         return 0;
     }
     LogLine("Setting power: " + DecimalText(power_db) + " db.");

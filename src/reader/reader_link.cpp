@@ -43,7 +43,7 @@ bool DiscoverOnce() {
 }  // namespace
 
 bool ConnectReader(int attempts) {
-    LastStatus = STATUS_SUCCESS;
+    BeginOpenCall();
     LogLine("Initializing reader with repeats = " + DecimalText(attempts));
     if (AnyReaderStateHeld()) {
         ReleaseReader();
@@ -55,7 +55,7 @@ bool ConnectReader(int attempts) {
         platform::Sleep(DISCOVERY_PAUSE_MS);
     }
     LogLine("Reader not initialized.");
-    SetFailure(STATUS_NO_READER, StatusText(STATUS_NO_READER));
+    SetLibraryStatus(STATUS_NO_READER);
     return false;
 }
 

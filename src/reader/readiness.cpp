@@ -6,13 +6,12 @@
 namespace korvel {
 
 bool EnsureReaderReady() {
-    LastStatus = STATUS_SUCCESS;
-    LastErrorText.clear();
+    BeginGuardedCall();
     // Only the count says whether a reader is open; the lists are the SDK's business.
     if (ReaderState.reader_count != 0) {
         return true;
     }
-    SetFailure(STATUS_NO_READER, StatusText(STATUS_NO_READER));
+    SetLibraryStatus(STATUS_NO_READER);
     return false;
 }
 

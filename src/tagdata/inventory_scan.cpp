@@ -23,7 +23,7 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     StTag** tags = nullptr;
     std::uint16_t count = 0;
     const std::int32_t status = SkyeTek_GetTags(FirstReader(), INVENTORY_TAG_TYPE, &tags, &count);
-    LastStatus = status;
+    KeepSdkStatus(status);
     if (lines.getting_tags) {
         LogLine("Getting Tags ..");
     }

@@ -36,7 +36,7 @@ struct ScanOutcome {
     std::uint16_t count;  // what the call left in the count, which it may set even on failure
 };
 
-// Lists the tags on the first reader, stores the inventory status in LastStatus, hands each
+// Lists the tags on the first reader, keeps the inventory status as the last status, hands each
 // accepted entry to `step` until it answers kStop, and releases a delivered list exactly once
 // after the walk. A failed inventory call is left to the caller: nothing is walked or released.
 // Only to be run while a reader is open.

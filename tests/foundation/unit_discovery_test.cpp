@@ -41,7 +41,8 @@ LoadState& RecordedLoadState() {
 class RecordLoadState : public ::testing::Environment {
   public:
     void SetUp() override {
-        RecordedLoadState() = {LastStatus, LastErrorText, Power1, Power2, ReaderState};
+        RecordedLoadState() = {LastStatus(), std::string(LastErrorText()), Power1, Power2,
+                               ReaderState};
     }
 };
 
@@ -122,8 +123,8 @@ TEST_P(DiscoveryTest, AttemptsCallsAndPauses) {
     EXPECT_EQ(log.front(), "** Initializing reader with repeats = " + std::to_string(c.attempts));
     if (c.result == 0) {
         EXPECT_EQ(log, (Lines{log.front(), "** Reader not initialized."}));
-        EXPECT_EQ(LastStatus, KORVEL_STATUS_NO_READER);
-        EXPECT_EQ(LastErrorText, kNoReaderText);
+        EXPECT_EQ(LastStatus(), KORVEL_STATUS_NO_READER);
+        EXPECT_EQ(LastErrorText(), kNoReaderText);
         EXPECT_EQ(ReaderState.device_count, 0u);
         EXPECT_EQ(ReaderState.reader_count, 0u);
         EXPECT_FALSE(EnsureReaderReady()) << "a failed open left a reader that counts as open";

@@ -93,7 +93,7 @@ TEST_P(ScanLinesTest, LogsWhatTheCallerAsksAndHandsOnAcceptedTagsInOrder) {
         });
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.count, 4);
-    EXPECT_EQ(LastStatus, 1);
+    EXPECT_EQ(LastStatus(), 1);
     EXPECT_EQ(handed, (std::vector<std::string>{HexOf(AcceptedId(0xA1)), HexOf(AcceptedId(0xB2))}));
     EXPECT_EQ(capture.Lines(), GetParam().log);
 
@@ -150,7 +150,7 @@ TEST_F(ScanTest, FailedInventoryReleasesNothing) {
     for (const Case c : {Case{0, 0}, Case{1, 2}}) {
         stsim_clear_calls();
         stsim_fail_inventory(0, 0x45, c.deliver_count);
-        LastStatus = 1;
+        KeepSdkStatus(1);
         StdoutCapture capture;
         int steps = 0;
         const ScanOutcome outcome =
@@ -160,7 +160,7 @@ TEST_F(ScanTest, FailedInventoryReleasesNothing) {
             });
         EXPECT_EQ(outcome.status, 0x45);
         EXPECT_EQ(outcome.count, c.count);
-        EXPECT_EQ(LastStatus, 0x45);
+        EXPECT_EQ(LastStatus(), 0x45);
         EXPECT_EQ(steps, 0);
         EXPECT_EQ(capture.Lines(), std::vector<std::string>{"** Getting Tags .."});
         EXPECT_EQ(stsim_count_calls("SkyeTek_FreeTags"), 0u);
