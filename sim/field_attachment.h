@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace stsim {
 
@@ -17,10 +15,11 @@ struct MemorySpan {
     bool present = false;
 };
 
+// Other processes may change the file after it was loaded, so a save reads it again rather
+// than keeping its lines here.
 struct FieldAttachment {
     std::string path;
-    std::vector<std::string> lines;        // the file split at '\n'; joining with '\n' rebuilds it
-    std::map<int, MemorySpan> tag_memory;  // world tag index -> its memory on the file's lines
+    size_t tags_in_file = 0;  // world tags 0 .. tags_in_file - 1 are the file's tag lines
 };
 
 }  // namespace stsim

@@ -1,28 +1,14 @@
 #include "field_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "field_parser.h"
+#include "locked_file.h"
 #include "world.h"
 
 namespace stsim {
 namespace {
-
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    content = buffer.str();
-    return !in.bad();
-}
 
 // A field file always holds one device and one reader; what it does not set keeps the
 // defaults of an empty world.
@@ -35,10 +21,10 @@ void ApplyField(Field field, const std::string& path) {
     }
     FieldAttachment attachment;
     attachment.path = path;
+    attachment.tags_in_file = field.tags.size();
     for (auto& tag : field.tags) {
         const int index = AddTag(std::move(tag.id), tag.min_power_db, 0);
         world.tags[static_cast<size_t>(index)].memory = std::move(tag.memory);
-        attachment.tag_memory[index] = tag.memory_span;
     }
     for (const FieldShortRead& short_read : field.short_reads) {
         world.tags[static_cast<size_t>(short_read.tag)].short_reads[short_read.block] =
@@ -50,7 +36,6 @@ void ApplyField(Field field, const std::string& path) {
     world.parameter_read_faults = std::move(field.parameter_read_faults);
     world.parameters_read_without_data = std::move(field.parameters_read_without_data);
     world.parameter_writes_refused = std::move(field.parameter_writes_refused);
-    attachment.lines = std::move(field.lines);
     world.field = std::move(attachment);
 }
 
@@ -58,8 +43,9 @@ void ApplyField(Field field, const std::string& path) {
 
 bool LoadFieldFile(const std::string& path, std::string& error) {
     std::string content;
-    if (!ReadWholeFile(path, content)) {
-        error = path + ": cannot read the file: " + std::strerror(errno);
+    std::string read_error;
+    if (!ReadSharedFile(path, content, read_error)) {
+        error = path + ": cannot read the file: " + read_error;
         return false;
     }
     Field field;

@@ -1,11 +1,19 @@
-// Writing tag memory back into the attached field file after a block write.
+// Writing tag memory, and saving it back into the attached field file first.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world.h"
 
 namespace stsim {
 
-// Rewrites the memory of world tag `tag` on its line of the attached field file and replaces
-// the file atomically. Does nothing when no file is attached or the tag has no line in it. A
-// failed save is reported on stderr; the world keeps the written memory either way.
-void SaveTagMemory(int tag);
+// Writes `blocks` into the memory of world tag `tag` from block `start` on. When the tag has a
+// line in the attached field file, the file is re-read under its lock, only that line's memory
+// changes, and the file is replaced; the world's tag then holds the memory the file now has. A
+// save that cannot be made returns false with the reason in `error`, and the world and the file
+// keep what they had.
+bool WriteTagMemory(int tag, uint32_t start, const std::vector<Block>& blocks, std::string& error);
 
 }  // namespace stsim

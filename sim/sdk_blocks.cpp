@@ -1,4 +1,6 @@
 // Reads and writes of tag memory blocks, addressed through a tag record of a live list.
+#include <cstdio>
+
 #include "field_save.h"
 #include "hex.h"
 #include "latency.h"
@@ -102,6 +104,22 @@ void RecordWrite(int tag, const StAddress* address, const std::vector<uint8_t>& 
     }
 }
 
+// Puts the written bytes into the tag, and into the attached field file. A write that cannot
+// be saved fails as a whole: reporting success would lose it at the next load.
+int32_t StoreWrite(const BlockTarget& target, const std::vector<uint8_t>& bytes) {
+    std::vector<Block> blocks;
+    for (uint32_t i = 0; i < target.blocks; ++i) {
+        blocks.push_back({bytes[2 * i], bytes[2 * i + 1]});
+    }
+    std::string error;
+    if (!WriteTagMemory(target.tag, target.start, blocks, error)) {
+        std::fprintf(stderr, "stapi sim: tag memory not saved to %s: %s\n",
+                     TheWorld().field->path.c_str(), error.c_str());
+        return STSIM_STATUS_NOT_SAVED;
+    }
+    return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -158,19 +176,14 @@ STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, S
                 SpendBlocks(true, target.blocks);
                 status = InjectedFault(target, true);
             }
+            if (status == 1) {
+                status = StoreWrite(target, *bytes);
+            }
             const auto found = FindLiveTagRecord(tag);
             RecordWrite(found ? found->tag : -1, address, bytes.value_or(std::vector<uint8_t>{}),
                         status);
             call.Result(status, StatusText(status)).Commit();
-            if (status != 1) {
-                return status;
-            }
-            Tag& written = *FindTag(target.tag);
-            for (uint32_t i = 0; i < target.blocks; ++i) {
-                written.memory[target.start + i] = {(*bytes)[2 * i], (*bytes)[2 * i + 1]};
-            }
-            SaveTagMemory(target.tag);
-            return 1;
+            return status;
         },
         int32_t{STSIM_STATUS_INTERNAL});
 }

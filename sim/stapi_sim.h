@@ -167,8 +167,9 @@ STAPI_API const char* stsim_release_error(uint32_t index);
 
 /* ---- Field file ---------------------------------------------------------------------------- */
 
-/* Replace the world by the field file at `path` and attach it: every successful block write is
- * then saved back to it atomically. On failure returns 0, writes "FILE:LINE: what is wrong"
+/* Replace the world by the field file at `path` and attach it: every block write is then saved
+ * back to it atomically, under a lock that several processes sharing the file respect, changing
+ * only the written tag's line; a write that cannot be saved fails with STSIM_STATUS_NOT_SAVED. On failure returns 0, writes "FILE:LINE: what is wrong"
  * into `error` (at most error_size bytes, terminated) and leaves the world and the file as they
  * were. */
 STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size);
@@ -206,6 +207,9 @@ STAPI_API const char* stsim_field_error(void);
 #define STSIM_STATUS_REFUSED 111
 /* The simulator itself ran out of memory. */
 #define STSIM_STATUS_INTERNAL 112
+/* A block write whose tag memory could not be saved to the attached field file; the tag keeps
+ * its old memory and stderr says why. */
+#define STSIM_STATUS_NOT_SAVED 113
 
 /* The constant's name of one of the statuses above ("STSIM_STATUS_BAD_BLOCK"), or NULL for any
  * other status. */

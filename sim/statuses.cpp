@@ -24,6 +24,7 @@ constexpr StatusEntry kStatuses[] = {
     {STSIM_STATUS_NO_PARAMETER, "STSIM_STATUS_NO_PARAMETER", "no such parameter"},
     {STSIM_STATUS_REFUSED, "STSIM_STATUS_REFUSED", "write refused"},
     {STSIM_STATUS_INTERNAL, "STSIM_STATUS_INTERNAL", "simulator out of memory"},
+    {STSIM_STATUS_NOT_SAVED, "STSIM_STATUS_NOT_SAVED", "field file not saved"},
 };
 
 const StatusEntry* Find(int32_t status) {

@@ -2,13 +2,11 @@
 // memory of the written tag's line changes, and the file is replaced atomically.
 #include <gmock/gmock.h>
 
-#include "sdk_fixture.h"
-#include "temp_dir.h"
+#include "field_fixture.h"
 
 namespace sim_test {
 
 using korvel::test::ReadFile;
-using korvel::test::TempDir;
 namespace {
 
 using ::testing::ElementsAre;
@@ -23,28 +21,12 @@ const char kField[] =
     "tag 3074257BF719000000000003\n"
     "# the end";
 
-class FieldPersistTest : public SimTest {
+class FieldPersistTest : public FieldFileTest {
   protected:
     void SetUp() override {
-        SimTest::SetUp();
-        path_ = dir_.Write("bench.txt", kField);
-        Load();
+        FieldFileTest::SetUp();
+        Attach("bench.txt", kField);
     }
-    void Load() {
-        char error[512] = "";
-        ASSERT_EQ(stsim_load_field(path_.c_str(), error, sizeof error), 1) << error;
-    }
-    // Writes `bytes` at `block` of the `index`-th listed tag through the SDK.
-    int32_t WriteTag(size_t index, uint32_t block, const std::vector<uint8_t>& bytes) {
-        StReader reader = Discover();
-        const Inventory inventory = Scan(reader);
-        const int32_t status = Write(reader, inventory.tags[index], block, bytes);
-        Release(reader, inventory);
-        CloseReader();
-        return status;
-    }
-    TempDir dir_;
-    std::string path_;
 };
 
 TEST_F(FieldPersistTest, WritesRewriteOnlyTheMemoryOfTheirTagsLine) {
@@ -111,18 +93,6 @@ TEST_F(FieldPersistTest, CrlfLinesKeepTheirEndings) {
     EXPECT_EQ(ReadFile(path_),
               "tag 3074 memory 0102\r\ntag 3075 memory 0304 0000 0000 0000 0000 0000 0000 "
               "0000\r\n");
-}
-
-// When the file cannot be saved the write still succeeds in the world, and stderr says why.
-TEST_F(FieldPersistTest, FailedSaveIsReportedAndTheWriteStands) {
-    std::filesystem::remove_all(dir_.Path());
-    testing::internal::CaptureStderr();
-    const int32_t status = WriteTag(0, 0, {0x12, 0x34});
-    const std::string stderr_text = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
-    EXPECT_THAT(Memory(0, 1), ElementsAre(0x12, 0x34));
-    EXPECT_THAT(stderr_text, HasSubstr("stapi sim: tag memory not saved to " + path_));
-    EXPECT_EQ(std::count(stderr_text.begin(), stderr_text.end(), '\n'), 1);
 }
 
 }  // namespace
