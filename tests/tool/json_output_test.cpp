@@ -2,107 +2,109 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
-#include "json_reader.h"
 #include "tool_test.h"
 
 namespace korvel::test {
 namespace {
 
+using Json = nlohmann::json;
+
 // Runs one command with --json and parses its only line of standard output.
-JsonValue RunJson(const FieldFile& field, std::vector<std::string> args, int expected_exit = 0) {
+Json RunJson(const FieldFile& field, std::vector<std::string> args, int expected_exit = 0) {
     args.insert(args.begin(), "--json");
     const ToolRun run = RunKorvel(WithField(field, std::move(args)));
     EXPECT_EQ(run.exit_code, expected_exit) << Describe(run);
     const std::vector<std::string> lines = Lines(run.out);
     EXPECT_EQ(lines.size(), 1u) << run.out;
-    return ParseJson(lines.empty() ? "null" : lines.front());
+    return Json::parse(lines.empty() ? "null" : lines.front());
 }
 
-std::string Text(const JsonValue& value) {
-    EXPECT_EQ(value.type, JsonValue::Type::string);
-    return value.string;
+std::string Text(const Json& value) {
+    EXPECT_TRUE(value.is_string()) << value;
+    return value.is_string() ? value.get<std::string>() : "";
 }
 
-double Number(const JsonValue& value) {
-    EXPECT_EQ(value.type, JsonValue::Type::number);
-    return value.number;
+double Number(const Json& value) {
+    EXPECT_TRUE(value.is_number()) << value;
+    return value.is_number() ? value.get<double>() : 0;
 }
 
-void ExpectSuccess(const JsonValue& result, const std::string& command) {
-    EXPECT_EQ(Text(result["command"]), command);
-    EXPECT_TRUE(result["ok"].boolean);
-    EXPECT_FALSE(result.Has("error"));
+void ExpectSuccess(const Json& result, const std::string& command) {
+    EXPECT_EQ(Text(result.at("command")), command);
+    EXPECT_TRUE(result.at("ok").get<bool>());
+    EXPECT_FALSE(result.contains("error"));
 }
 
 TEST(ToolJson, ReadingCommandsGiveTypedFields) {
     const FieldFile field(FieldText());
 
-    const JsonValue version = RunJson(field, {"version"});
+    const Json version = RunJson(field, {"version"});
     ExpectSuccess(version, "version");
-    EXPECT_EQ(Text(version["version"]), "012AFF");
+    EXPECT_EQ(Text(version.at("version")), "012AFF");
 
-    const JsonValue power = RunJson(field, {"power"});
+    const Json power = RunJson(field, {"power"});
     ExpectSuccess(power, "power");
-    EXPECT_EQ(Number(power["power_db"]), 15);
-    EXPECT_EQ(Number(power["optimal_db"]), 22);
+    EXPECT_EQ(Number(power.at("power_db")), 15);
+    EXPECT_EQ(Number(power.at("optimal_db")), 22);
 
-    const JsonValue set = RunJson(field, {"power", "set", "20"});
+    const Json set = RunJson(field, {"power", "set", "20"});
     ExpectSuccess(set, "power set");
-    EXPECT_EQ(Number(set["requested_db"]), 20);
-    EXPECT_EQ(Number(set["power_db"]), 20);
+    EXPECT_EQ(Number(set.at("requested_db")), 20);
+    EXPECT_EQ(Number(set.at("power_db")), 20);
 
-    const JsonValue check = RunJson(field, {"check", kSignedId});
+    const Json check = RunJson(field, {"check", kSignedId});
     ExpectSuccess(check, "check");
-    EXPECT_EQ(Text(check["id"]), kSignedId);
-    EXPECT_EQ(Number(check["mark"]), 1);
-    EXPECT_EQ(Text(check["date"]), kSignedDate);
+    EXPECT_EQ(Text(check.at("id")), kSignedId);
+    EXPECT_EQ(Number(check.at("mark")), 1);
+    EXPECT_EQ(Text(check.at("date")), kSignedDate);
 
-    const JsonValue survey = RunJson(field, {"survey"});
+    const Json survey = RunJson(field, {"survey"});
     ExpectSuccess(survey, "survey");
-    EXPECT_EQ(Number(survey["status"]), 1);
-    const std::vector<JsonValue>& tags = survey["tags"].array;
+    EXPECT_EQ(Number(survey.at("status")), 1);
+    const Json& tags = survey.at("tags");
     ASSERT_EQ(tags.size(), 3u);
-    EXPECT_EQ(Text(tags[0]["id"]), kUnsignedId);
-    EXPECT_TRUE(tags[0]["date"].IsNull());
-    EXPECT_EQ(Text(tags[1]["id"]), kSignedId);
-    EXPECT_EQ(Text(tags[1]["date"]), kSignedDate);
-    EXPECT_EQ(Text(tags[2]["id"]), kFarId);
+    EXPECT_EQ(Text(tags[0].at("id")), kUnsignedId);
+    EXPECT_TRUE(tags[0].at("date").is_null());
+    EXPECT_EQ(Text(tags[1].at("id")), kSignedId);
+    EXPECT_EQ(Text(tags[1].at("date")), kSignedDate);
+    EXPECT_EQ(Text(tags[2].at("id")), kFarId);
 }
 
 TEST(ToolJson, WritingCommandsNameTheirTag) {
     const FieldFile field(FieldText());
-    const JsonValue write = RunJson(field, {"write", kUnsignedId, "9"});
+    const Json write = RunJson(field, {"write", kUnsignedId, "9"});
     ExpectSuccess(write, "write");
-    EXPECT_EQ(Text(write["id"]), kUnsignedId);
-    EXPECT_EQ(Number(write["mark"]), 9);
+    EXPECT_EQ(Text(write.at("id")), kUnsignedId);
+    EXPECT_EQ(Number(write.at("mark")), 9);
 
-    const JsonValue check = RunJson(field, {"check", kUnsignedId});
-    EXPECT_EQ(Number(check["mark"]), 9);
+    const Json check = RunJson(field, {"check", kUnsignedId});
+    EXPECT_EQ(Number(check.at("mark")), 9);
 
     for (const std::string command : {"sign", "clear"}) {
-        const JsonValue result = RunJson(field, {command, kUnsignedId});
+        const Json result = RunJson(field, {command, kUnsignedId});
         ExpectSuccess(result, command);
-        EXPECT_EQ(Text(result["id"]), kUnsignedId);
+        EXPECT_EQ(Text(result.at("id")), kUnsignedId);
     }
 }
 
 TEST(ToolJson, FailureCarriesStatusAndUtf8TextAndStillExitsOne) {
     const FieldFile field(FieldText());
-    const JsonValue refused = RunJson(field, {"check", kUnsignedId}, 1);
-    EXPECT_EQ(Text(refused["command"]), "check");
-    EXPECT_FALSE(refused["ok"].boolean);
-    EXPECT_EQ(Number(refused["status"]), 1);
-    EXPECT_EQ(Text(refused["error"]), kBadRecordUtf8);
+    const Json refused = RunJson(field, {"check", kUnsignedId}, 1);
+    EXPECT_EQ(Text(refused.at("command")), "check");
+    EXPECT_FALSE(refused.at("ok").get<bool>());
+    EXPECT_EQ(Number(refused.at("status")), 1);
+    EXPECT_EQ(Text(refused.at("error")), kBadRecordUtf8);
 }
 
 TEST(ToolJson, ErrorTextQuotingTheCallersIdIsEscaped) {
     // In an empty field the not-found text repeats the ID exactly as given.
     const FieldFile empty_field("reader version 01\n");
     const std::string id = "A\"B\\C";
-    const JsonValue refused = RunJson(empty_field, {"check", id}, 1);
-    EXPECT_EQ(Number(refused["status"]), 6);
-    EXPECT_EQ(Text(refused["error"]), kTagNotFoundUtf8 + id);
+    const Json refused = RunJson(empty_field, {"check", id}, 1);
+    EXPECT_EQ(Number(refused.at("status")), 6);
+    EXPECT_EQ(Text(refused.at("error")), kTagNotFoundUtf8 + id);
 }
 
 TEST(ToolJson, TraceIsAnArrayOfCallsOnEachResultAndOnClosing) {
@@ -112,14 +114,14 @@ TEST(ToolJson, TraceIsAnArrayOfCallsOnEachResultAndOnClosing) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
 
-    const JsonValue check = ParseJson(lines[0]);
+    const Json check = Json::parse(lines[0]);
     ExpectSuccess(check, "check");
     std::vector<std::string> functions;
-    for (const JsonValue& call : check["trace"].array) {
-        functions.push_back(Text(call["function"]));
-        EXPECT_FALSE(Text(call["text"]).empty());
-        EXPECT_EQ(call["args"].type, JsonValue::Type::array);
-        EXPECT_EQ(call["result"].type, JsonValue::Type::number);
+    for (const Json& call : check.at("trace")) {
+        functions.push_back(Text(call.at("function")));
+        EXPECT_FALSE(Text(call.at("text")).empty());
+        EXPECT_TRUE(call.at("args").is_array());
+        EXPECT_TRUE(call.at("result").is_number());
     }
     // Opening the reader comes with the first result, then the command's own calls.
     ASSERT_FALSE(functions.empty());
@@ -127,11 +129,11 @@ TEST(ToolJson, TraceIsAnArrayOfCallsOnEachResultAndOnClosing) {
     EXPECT_NE(std::find(functions.begin(), functions.end(), "SkyeTek_ReadTagData"),
               functions.end());
 
-    const JsonValue close = ParseJson(lines[1]);
+    const Json close = Json::parse(lines[1]);
     ExpectSuccess(close, "close");
     std::vector<std::string> closing;
-    for (const JsonValue& call : close["trace"].array) {
-        closing.push_back(Text(call["function"]));
+    for (const Json& call : close.at("trace")) {
+        closing.push_back(Text(call.at("function")));
     }
     EXPECT_EQ(closing, (std::vector<std::string>{"SkyeTek_FreeReaders", "SkyeTek_FreeDevices"}));
 }

@@ -2,11 +2,14 @@
 // the tool's own lines; --trace lists the SDK calls after each result.
 #include <gtest/gtest.h>
 
-#include "json_reader.h"
+#include <nlohmann/json.hpp>
+
 #include "tool_test.h"
 
 namespace korvel::test {
 namespace {
+
+using Json = nlohmann::json;
 
 bool IsLogLine(const std::string& line) { return line.starts_with("** "); }
 
@@ -36,7 +39,7 @@ TEST(ToolLog, WithJsonGoesToStandardErrorSoStandardOutputStaysJson) {
     ASSERT_EQ(run.exit_code, 0) << Describe(run);
     const std::vector<std::string> out = Lines(run.out);
     ASSERT_EQ(out.size(), 1u) << run.out;
-    EXPECT_EQ(ParseJson(out[0])["command"].string, "sign");
+    EXPECT_EQ(Json::parse(out[0]).at("command").get<std::string>(), "sign");
     const std::vector<std::string> err = Lines(run.err);
     ASSERT_FALSE(err.empty());
     EXPECT_TRUE(std::all_of(err.begin(), err.end(), IsLogLine)) << run.err;

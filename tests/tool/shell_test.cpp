@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
-#include "json_reader.h"
 #include "tool_test.h"
 
 namespace korvel::test {
 namespace {
+
+using Json = nlohmann::json;
 
 ToolRun RunShell(const FieldFile& field, const std::string& script,
                  std::vector<std::string> options = {}) {
@@ -76,22 +78,23 @@ TEST(ToolShell, KeepsOneReaderOpenAndGivesOneJsonObjectPerLine) {
     size_t discoveries = 0;
     size_t releases_before_close = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const JsonValue result = ParseJson(lines[i]);
-        commands.push_back(result["command"].string);
-        for (const JsonValue& call : result["trace"].array) {
-            discoveries += call["function"].string == "SkyeTek_DiscoverReaders";
+        const Json result = Json::parse(lines[i]);
+        commands.push_back(result.at("command").get<std::string>());
+        for (const Json& call : result.at("trace")) {
+            discoveries += call.at("function").get<std::string>() == "SkyeTek_DiscoverReaders";
             releases_before_close +=
-                i + 1 < lines.size() && call["function"].string == "SkyeTek_FreeReaders";
+                i + 1 < lines.size() &&
+                call.at("function").get<std::string>() == "SkyeTek_FreeReaders";
         }
     }
     EXPECT_EQ(commands, (std::vector<std::string>{"version", "write", "check", "close"}));
     EXPECT_EQ(discoveries, 1u);
     EXPECT_EQ(releases_before_close, 0u);
     // The bad line is an object too, so a script can match answers to its lines.
-    const JsonValue bad = ParseJson(lines[1]);
-    EXPECT_FALSE(bad["ok"].boolean);
-    EXPECT_EQ(bad["usage"].string, "write ID MARK");
-    EXPECT_FALSE(bad.Has("status"));
+    const Json bad = Json::parse(lines[1]);
+    EXPECT_FALSE(bad.at("ok").get<bool>());
+    EXPECT_EQ(bad.at("usage").get<std::string>(), "write ID MARK");
+    EXPECT_FALSE(bad.contains("status"));
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ TEST(ToolUsage, HelpListsEveryCommandAndVersionNamesTheTool) {
     const ToolRun help = RunKorvel({"--help"});
     EXPECT_EQ(help.exit_code, 0);
     for (const std::string command :
-         {"version", "power [set DB]", "sign ID", "write ID MARK", "clear ID", "check ID",
+         {"version", "power", "power set DB", "sign ID", "write ID MARK", "clear ID", "check ID",
           "survey [--attempts N]", "shell", "demo", "--open-attempts N", "--field FILE", "--log",
-          "--trace", "--json"}) {
+          "--trace", "--json", "--version"}) {
         EXPECT_NE(help.out.find("  " + command + " "), std::string::npos) << command;
     }
     const ToolRun version = RunKorvel({"--version"});

@@ -1,82 +1,212 @@
 #include "command_line.h"
 
-#include <string_view>
-
-#include "commands.h"
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <map>
 
 namespace korvel::tool {
 namespace {
 
-// "--name VALUE" or "--name=VALUE": true when `word` is the option; then `value` holds its
-// value, or `problem` says it is missing.
-bool TakeValued(std::string_view name, std::string_view word, int& index, int argc,
-                const char* const argv[], std::string& value, std::string& problem) {
-    if (word == name) {
-        if (index + 1 >= argc) {
-            problem = std::string(name) + " needs a value";
-            return true;
+std::string TakeOpenAttempts(const std::string& value, Options& options) {
+    const std::optional<int> attempts = ParseInt(value);
+    if (!attempts) {
+        return "--open-attempts needs a whole number";
+    }
+    options.open_attempts = *attempts;
+    return "";
+}
+
+template <bool Options::*flag>
+std::string TakeFlag(const std::string&, Options& options) {
+    options.*flag = true;
+    return "";
+}
+
+std::string TakeField(const std::string& value, Options& options) {
+    options.field = value;
+    return value.empty() ? "--field needs a file name" : "";
+}
+
+std::string TakeLibrary(const std::string& value, Options& options) {
+    options.library = value;
+    return value.empty() ? "--library needs a path" : "";
+}
+
+// The words of one line for CLI11: a command and everything after it.
+class LineParser {
+  public:
+    explicit LineParser(bool with_globals);
+
+    ParsedLine Parse(std::vector<std::string> words);
+
+  private:
+    // The deepest command the words named: "power set" rather than "power".
+    const Command* Chosen() const;
+    std::optional<Result> Problem(const Command* chosen, const std::string& problem) const;
+
+    CLI::App app_;
+    bool with_globals_;
+    ParsedLine parsed_;
+    std::string option_problem_;
+    std::map<const Command*, CLI::App*> commands_;
+    std::map<const Command*, Given> given_;
+};
+
+LineParser::LineParser(bool with_globals) : with_globals_(with_globals) {
+    app_.set_help_flag();
+    app_.allow_extras();
+    if (with_globals) {
+        app_.add_flag("-h,--help", parsed_.options.help);
+        for (const GlobalOption& option : GlobalOptionTable()) {
+            const std::string name(option.name);
+            const auto take = [this, &option](const std::string& value) {
+                if (option_problem_.empty()) {
+                    option_problem_ = option.take(value, parsed_.options);
+                }
+            };
+            if (option.value.empty()) {
+                app_.add_flag_callback(name, [take] { take(""); });
+            } else {
+                app_.add_option_function<std::string>(name, take);
+            }
         }
-        value = argv[++index];
-        return true;
     }
-    if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == '=') {
-        value = std::string(word.substr(name.size() + 1));
-        return true;
+    for (const Command& command : CommandTable()) {
+        // "power set" hangs under "power"; every other command under the line itself.
+        const size_t space = command.name.rfind(' ');
+        CLI::App* parent = &app_;
+        if (space != std::string_view::npos) {
+            parent = commands_.at(FindCommand(command.name.substr(0, space)));
+        }
+        CLI::App* sub = parent->add_subcommand(std::string(
+            space == std::string_view::npos ? command.name : command.name.substr(space + 1)));
+        // Words the command does not know go up to the line, where they are reported.
+        sub->allow_extras()->fallthrough();
+        Given& given = given_[&command];
+        for (const std::string_view argument : command.arguments) {
+            const std::string name(argument);
+            sub->add_option_function<std::string>(
+                name, [&given, name](const std::string& value) { given[name] = value; });
+        }
+        for (const CommandOption& option : command.options) {
+            const std::string name(option.name);
+            sub->add_option_function<std::string>(
+                name, [&given, name](const std::string& value) { given[name] = value; });
+        }
+        commands_[&command] = sub;
     }
-    return false;
+}
+
+const Command* LineParser::Chosen() const {
+    const Command* chosen = nullptr;
+    for (const Command& command : CommandTable()) {
+        if (commands_.at(&command)->parsed()) {
+            chosen = &command;  // a command comes after the one it hangs under
+        }
+    }
+    return chosen;
+}
+
+std::optional<Result> LineParser::Problem(const Command* chosen, const std::string& problem) const {
+    if (chosen == nullptr) {
+        return UsageError("", problem, "COMMAND [ARGS]");
+    }
+    return UsageError(std::string(chosen->name), std::string(chosen->name) + ": " + problem,
+                      chosen->Usage());
+}
+
+ParsedLine LineParser::Parse(std::vector<std::string> words) {
+    std::reverse(words.begin(), words.end());  // CLI11 takes the words last first
+    try {
+        app_.parse(words);
+    } catch (const CLI::ArgumentMismatch& error) {
+        parsed_.request.command = Chosen();
+        const std::string what = error.what();
+        parsed_.usage_error =
+            Problem(Chosen(), what.substr(0, what.find(':')) + " needs one value");
+        return std::move(parsed_);
+    } catch (const CLI::ParseError& error) {
+        parsed_.request.command = Chosen();
+        parsed_.usage_error = Problem(Chosen(), error.what());
+        return std::move(parsed_);
+    }
+    const Command* chosen = Chosen();
+    parsed_.request.command = chosen;
+    if (!option_problem_.empty()) {
+        parsed_.usage_error = Problem(nullptr, option_problem_);
+        return std::move(parsed_);
+    }
+    if (parsed_.options.help || parsed_.options.version) {
+        return std::move(parsed_);
+    }
+    const std::vector<std::string> extra = app_.remaining();
+    if (chosen == nullptr) {
+        if (extra.empty()) {
+            parsed_.usage_error = Problem(nullptr, "no command given");
+        } else if (extra.front().starts_with("-") && extra.front() != "-" && with_globals_) {
+            parsed_.usage_error = Problem(nullptr, "unknown option " + extra.front());
+        } else {
+            parsed_.usage_error = UsageError(
+                extra.front(), "unknown command '" + extra.front() + "'", "COMMAND [ARGS]");
+        }
+        return std::move(parsed_);
+    }
+    if (!extra.empty()) {
+        const bool option = extra.front().starts_with("-") && extra.front() != "-";
+        parsed_.usage_error = Problem(
+            chosen, (option ? "unknown option '" : "unexpected argument '") + extra.front() + "'");
+        return std::move(parsed_);
+    }
+    if (const std::string problem = chosen->parse(given_.at(chosen), parsed_.request);
+        !problem.empty()) {
+        parsed_.usage_error = Problem(chosen, problem);
+    }
+    return std::move(parsed_);
+}
+
+// "  NAME ARGS" padded to the column where the summary starts.
+std::string HelpRow(std::string left, std::string_view right) {
+    constexpr size_t kColumn = 26;
+    left = "  " + left;
+    left.resize(std::max(kColumn, left.size() + 2), ' ');
+    std::string row;
+    size_t start = 0;
+    while (start <= right.size()) {
+        const size_t end = std::min(right.find('\n', start), right.size());
+        row += (row.empty() ? left : std::string(kColumn, ' ')) +
+               std::string(right.substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return row;
 }
 
 }  // namespace
 
-ParsedOptions ParseCommandLine(int argc, const char* const argv[]) {
-    ParsedOptions parsed;
-    Options& options = parsed.options;
-    bool options_ended = false;
-    for (int index = 1; index < argc && parsed.problem.empty(); ++index) {
-        const std::string_view word = argv[index];
-        if (options_ended || !word.starts_with("-") || word == "-") {
-            options.command.emplace_back(word);
-            continue;
-        }
-        std::string value;
-        if (word == "--") {
-            options_ended = true;
-        } else if (word == "--log") {
-            options.log = true;
-        } else if (word == "--trace") {
-            options.trace = true;
-        } else if (word == "--json") {
-            options.json = true;
-        } else if (word == "--help" || word == "-h") {
-            options.help = true;
-        } else if (word == "--version") {
-            options.version = true;
-        } else if (TakeValued("--open-attempts", word, index, argc, argv, value, parsed.problem)) {
-            if (parsed.problem.empty()) {
-                const std::optional<int> attempts = ParseInt(value);
-                if (!attempts) {
-                    parsed.problem = "--open-attempts needs a whole number";
-                } else {
-                    options.open_attempts = *attempts;
-                }
-            }
-        } else if (TakeValued("--field", word, index, argc, argv, options.field, parsed.problem)) {
-            if (parsed.problem.empty() && options.field.empty()) {
-                parsed.problem = "--field needs a file name";
-            }
-        } else if (TakeValued("--library", word, index, argc, argv, options.library,
-                              parsed.problem)) {
-            if (parsed.problem.empty() && options.library.empty()) {
-                parsed.problem = "--library needs a path";
-            }
-        } else if (!options.command.empty()) {
-            options.command.emplace_back(word);  // the command's own option
-        } else {
-            parsed.problem = "unknown option " + std::string(word);
-        }
-    }
-    return parsed;
+const std::vector<GlobalOption>& GlobalOptionTable() {
+    static const std::vector<GlobalOption> table = {
+        {"--open-attempts", "N", "reader discovery attempts (default 3)", TakeOpenAttempts},
+        {"--field", "FILE",
+         "the simulator's field file, read and written back\n"
+         "(default: the simulator's built-in field, in memory)",
+         TakeField},
+        {"--library", "PATH",
+         "the library to load (default: $KORVEL_LIBRARY, else\n"
+         "libKorvel next to korvel, else the system's search path)",
+         TakeLibrary},
+        {"--log", "", "show the library's own \"** \" progress lines", TakeFlag<&Options::log>},
+        {"--trace", "", "after each command, the SDK calls the simulator saw",
+         TakeFlag<&Options::trace>},
+        {"--json", "", "one JSON object per result, for scripts", TakeFlag<&Options::json>},
+        {"--version", "", "the tool's version", TakeFlag<&Options::version>},
+    };
+    return table;
 }
+
+ParsedLine ParseCommandLine(int argc, const char* const argv[]) {
+    return LineParser(true).Parse(std::vector<std::string>(argv + 1, argv + argc));
+}
+
+ParsedLine ParseShellLine(const Words& words) { return LineParser(false).Parse(words); }
 
 std::string HelpText() {
     std::string text =
@@ -87,22 +217,16 @@ std::string HelpText() {
         "\n"
         "Commands:\n";
     for (const Command& command : CommandTable()) {
-        std::string usage = "  " + command.Usage();
-        usage.resize(26, ' ');
-        text += usage + std::string(command.summary) + "\n";
+        text += HelpRow(command.Usage(), command.summary);
     }
+    text += "\nOptions:\n";
+    for (const GlobalOption& option : GlobalOptionTable()) {
+        text += HelpRow(std::string(option.name) +
+                            (option.value.empty() ? "" : " " + std::string(option.value)),
+                        option.help);
+    }
+    text += HelpRow("-h, --help", "this text");
     text +=
-        "\n"
-        "Options:\n"
-        "  --open-attempts N       reader discovery attempts (default 3)\n"
-        "  --field FILE            the simulator's field file, read and written back\n"
-        "                          (default: the simulator's built-in field, in memory)\n"
-        "  --library PATH          the library to load (default: $KORVEL_LIBRARY, else\n"
-        "                          libKorvel next to korvel, else the system's search path)\n"
-        "  --log                   show the library's own \"** \" progress lines\n"
-        "  --trace                 after each command, the SDK calls the simulator saw\n"
-        "  --json                  one JSON object per result, for scripts\n"
-        "  --help, --version       this text; the tool's version\n"
         "\n"
         "Tag IDs are the hexadecimal ID texts that survey lists.\n"
         "Exit status: 0 success; 1 failure (\"error STATUS: TEXT\" on standard error);\n"

@@ -1,8 +1,13 @@
-// The global options of korvel and the words of its command.
+// The global options of korvel, and the one parser of command lines and shell lines, made from
+// the command table and the option table.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "commands.h"
 
 namespace korvel::tool {
 
@@ -15,20 +20,34 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
-    std::vector<std::string> command;  // the command's name and its arguments
 };
 
-struct ParsedOptions {
-    Options options;
-    std::string problem;  // empty when the command line is well formed
+// A global option: "--field FILE", or a flag when `value` is empty.
+struct GlobalOption {
+    std::string_view name;
+    std::string_view value;
+    std::string_view help;  // may hold several lines
+    // Takes the option's value (empty for a flag) into `options`; returns what is wrong, or "".
+    std::string (*take)(const std::string& value, Options& options);
 };
 
-// Global options may stand before or after the command. Before the command an unknown
-// "--" word is an error; after it, it belongs to the command (survey --attempts N). "--" ends
-// the options.
-ParsedOptions ParseCommandLine(int argc, const char* const argv[]);
+const std::vector<GlobalOption>& GlobalOptionTable();
 
-// The whole --help text, commands taken from the command table.
+// What one line of words asks for: a request, or the usage error it deserves.
+struct ParsedLine {
+    Options options;  // the command line's global options (none in the shell)
+    Request request;  // request.command is null when no command was named
+    std::optional<Result> usage_error;
+};
+
+// The command line: global options may stand before or after the command; "--" ends the
+// options.
+ParsedLine ParseCommandLine(int argc, const char* const argv[]);
+
+// One shell line, split into words: a command and its arguments, no global options.
+ParsedLine ParseShellLine(const Words& words);
+
+// The whole --help text.
 std::string HelpText();
 
 // The one-line usage for a command line that could not be understood.

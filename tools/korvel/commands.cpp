@@ -35,24 +35,31 @@ std::optional<korvel_mark_t> ParseMark(std::string_view text) {
     return static_cast<korvel_mark_t>(value);
 }
 
-std::string ParseNothing(const Words& arguments, Request&) {
-    return arguments.empty() ? "" : "unexpected argument '" + arguments.front() + "'";
+std::string ParseNothing(const Given&, Request&) { return ""; }
+
+// The word given for `name`, or nothing.
+std::optional<std::string> Word(const Given& given, std::string_view name) {
+    const auto found = given.find(name);
+    return found == given.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
-std::string ParseId(const Words& arguments, Request& request) {
-    if (arguments.size() != 1) {
-        return arguments.empty() ? "missing tag ID" : "too many arguments";
+std::string ParseId(const Given& given, Request& request) {
+    const std::optional<std::string> id = Word(given, "ID");
+    if (!id) {
+        return "missing tag ID";
     }
-    request.id = arguments[0];
+    request.id = *id;
     return CheckId(request.id);
 }
 
-std::string ParseIdAndMark(const Words& arguments, Request& request) {
-    if (arguments.size() != 2) {
-        return arguments.size() < 2 ? "missing tag ID or MARK" : "too many arguments";
+std::string ParseIdAndMark(const Given& given, Request& request) {
+    const std::optional<std::string> id = Word(given, "ID");
+    const std::optional<std::string> mark_text = Word(given, "MARK");
+    if (!id || !mark_text) {
+        return "missing tag ID or MARK";
     }
-    request.id = arguments[0];
-    const std::optional<korvel_mark_t> mark = ParseMark(arguments[1]);
+    request.id = *id;
+    const std::optional<korvel_mark_t> mark = ParseMark(*mark_text);
     if (!mark) {
         return "MARK must be a number from 0 to 4294967295 (or 0x0 to 0xFFFFFFFF)";
     }
@@ -60,31 +67,26 @@ std::string ParseIdAndMark(const Words& arguments, Request& request) {
     return CheckId(request.id);
 }
 
-std::string ParsePower(const Words& arguments, Request& request) {
-    if (arguments.empty()) {
-        return "";
+std::string ParsePowerSet(const Given& given, Request& request) {
+    const std::optional<std::string> text = Word(given, "DB");
+    if (!text) {
+        return "missing DB";
     }
-    if (arguments.size() != 2 || arguments[0] != "set") {
-        return "expected nothing, or 'set DB'";
-    }
-    const std::optional<int> power_db = ParseInt(arguments[1]);
+    const std::optional<int> power_db = ParseInt(*text);
     if (!power_db) {
         return "DB must be a whole number of decibels";
     }
-    request.set_power = true;
     request.number = *power_db;
     return "";
 }
 
-std::string ParseSurvey(const Words& arguments, Request& request) {
+std::string ParseSurvey(const Given& given, Request& request) {
     request.number = kDefaultSurveyAttempts;
-    if (arguments.empty()) {
+    const std::optional<std::string> text = Word(given, "--attempts");
+    if (!text) {
         return "";
     }
-    if (arguments.size() != 2 || arguments[0] != "--attempts") {
-        return "expected nothing, or '--attempts N'";
-    }
-    const std::optional<int> attempts = ParseInt(arguments[1]);
+    const std::optional<int> attempts = ParseInt(*text);
     if (!attempts) {
         return "N must be a whole number";
     }
@@ -122,29 +124,31 @@ Result RunVersion(Reader& reader, const Request&) {
     }
     Result result = Success("version");
     result.lines.push_back("reader version " + (version->empty() ? "(none reported)" : *version));
-    result.fields.AddString("version", *version);
+    result.fields["version"] = *version;
     return result;
 }
 
-Result RunPower(Reader& reader, const Request& request) {
-    if (request.set_power) {
-        if (!reader.SetPower(request.number)) {
-            return LibraryFailure("power set", reader);
-        }
-        const std::optional<int> now = reader.Power();
-        if (!now) {
-            return LibraryFailure("power set", reader);
-        }
-        Result result = Success("power set");
-        // The reader may keep another value than asked for; say what it really holds.
-        result.lines.push_back(*now == request.number
-                                   ? "power set to " + std::to_string(*now) + " dB"
-                                   : "asked for " + std::to_string(request.number) +
-                                         " dB; the reader holds " + std::to_string(*now) + " dB");
-        result.fields.AddNumber("requested_db", request.number).AddNumber("power_db", *now);
-        result.power_db = *now;
-        return result;
+Result RunPowerSet(Reader& reader, const Request& request) {
+    if (!reader.SetPower(request.number)) {
+        return LibraryFailure("power set", reader);
     }
+    const std::optional<int> now = reader.Power();
+    if (!now) {
+        return LibraryFailure("power set", reader);
+    }
+    Result result = Success("power set");
+    // The reader may keep another value than asked for; say what it really holds.
+    result.lines.push_back(*now == request.number
+                               ? "power set to " + std::to_string(*now) + " dB"
+                               : "asked for " + std::to_string(request.number) +
+                                     " dB; the reader holds " + std::to_string(*now) + " dB");
+    result.fields["requested_db"] = request.number;
+    result.fields["power_db"] = *now;
+    result.power_db = *now;
+    return result;
+}
+
+Result RunPower(Reader& reader, const Request&) {
     const std::optional<int> power = reader.Power();
     if (!power) {
         return LibraryFailure("power", reader);
@@ -156,7 +160,8 @@ Result RunPower(Reader& reader, const Request& request) {
     Result result = Success("power");
     result.lines.push_back("power " + std::to_string(*power) + " dB, optimal " +
                            std::to_string(*optimal) + " dB");
-    result.fields.AddNumber("power_db", *power).AddNumber("optimal_db", *optimal);
+    result.fields["power_db"] = *power;
+    result.fields["optimal_db"] = *optimal;
     result.power_db = *power;
     return result;
 }
@@ -169,7 +174,7 @@ Result RunTagChange(const char* command, bool changed, const char* done, Reader&
     }
     Result result = Success(command);
     result.lines.push_back(std::string(done) + " " + request.id);
-    result.fields.AddString("id", request.id);
+    result.fields["id"] = request.id;
     return result;
 }
 
@@ -186,13 +191,17 @@ Result RunWrite(Reader& reader, const Request& request) {
                                ? "cleared " + request.id + " (this mark asks for a cleared record)"
                                : "wrote mark " + std::to_string(request.mark) + " to " +
                                      request.id);
-    result.fields.AddString("id", request.id).AddNumber("mark", request.mark);
+    result.fields["id"] = request.id;
+    result.fields["mark"] = request.mark;
     return result;
 }
 
 Result RunClear(Reader& reader, const Request& request) {
     return RunTagChange("clear", reader.Clear(request.id), "cleared", reader, request);
 }
+
+// A date, or null for a tag without one.
+Json DateJson(const std::string& date) { return date.empty() ? Json(nullptr) : Json(date); }
 
 Result RunCheck(Reader& reader, const Request& request) {
     const std::optional<std::string> text = reader.Check(request.id);
@@ -208,31 +217,18 @@ Result RunCheck(Reader& reader, const Request& request) {
     result.lines.push_back(request.id + ": signed " +
                            (record->date.empty() ? "with no date" : "on " + record->date) +
                            ", mark " + std::to_string(record->mark));
-    result.fields.AddString("id", request.id).AddNumber("mark", record->mark);
-    if (record->date.empty()) {
-        result.fields.AddNull("date");
-    } else {
-        result.fields.AddString("date", record->date);
-    }
+    result.fields["id"] = request.id;
+    result.fields["mark"] = record->mark;
+    result.fields["date"] = DateJson(record->date);
     return result;
 }
 
-std::string JsonOfTags(const std::vector<TagDate>& tags) {
-    std::string array = "[";
+Json JsonOfTags(const std::vector<TagDate>& tags) {
+    Json array = Json::array();
     for (const TagDate& tag : tags) {
-        if (array.size() > 1) {
-            array += ',';
-        }
-        JsonObject entry;
-        entry.AddString("id", tag.id);
-        if (tag.date.empty()) {
-            entry.AddNull("date");
-        } else {
-            entry.AddString("date", tag.date);
-        }
-        array += entry.Text();
+        array.push_back({{"id", tag.id}, {"date", DateJson(tag.date)}});
     }
-    return array + "]";
+    return array;
 }
 
 Result RunSurvey(Reader& reader, const Request& request) {
@@ -259,13 +255,14 @@ Result RunSurvey(Reader& reader, const Request& request) {
     }
     // ReadTags reports that it ran, not what its SDK calls achieved: the last status tells.
     const LibraryError after = reader.LastError();
-    result.fields.AddNumber("status", after.status).AddRaw("tags", JsonOfTags(*tags));
+    result.fields["status"] = after.status;
+    result.fields["tags"] = JsonOfTags(*tags);
     if (after.status != KORVEL_STATUS_SUCCESS) {
         const std::string text_after =
             after.text.empty() ? SilentFailureText(after.status) : after.text;
         result.lines.push_back("(last status " + StatusLabel(after.status) + ": " + text_after +
                                ")");
-        result.fields.AddString("error", text_after);
+        result.fields["error"] = text_after;
     }
     result.tags = std::move(*tags);
     return result;
@@ -274,54 +271,85 @@ Result RunSurvey(Reader& reader, const Request& request) {
 }  // namespace
 
 std::string Command::Usage() const {
-    return arguments.empty() ? std::string(name) : std::string(name) + " " + std::string(arguments);
+    std::string usage(name);
+    for (const std::string_view argument : arguments) {
+        usage += " " + std::string(argument);
+    }
+    for (const CommandOption& option : options) {
+        usage += " [" + std::string(option.name) + " " + std::string(option.value) + "]";
+    }
+    return usage;
 }
 
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> table = {
-        {"version", "", "the reader's version", CommandKind::reader, ParseNothing, RunVersion},
-        {"power", "[set DB]", "current and optimal transmit power, or set it (10 to 30 dB)",
-         CommandKind::reader, ParsePower, RunPower},
-        {"sign", "ID", "sign a tag: mark 1 and today's date", CommandKind::reader, ParseId,
+        {"version", {}, {}, "the reader's version", CommandKind::reader, ParseNothing, RunVersion},
+        {"power",
+         {},
+         {},
+         "current and optimal transmit power",
+         CommandKind::reader,
+         ParseNothing,
+         RunPower},
+        {"power set",
+         {"DB"},
+         {},
+         "set the transmit power (the library accepts 10 to 30 dB)",
+         CommandKind::reader,
+         ParsePowerSet,
+         RunPowerSet},
+        {"sign",
+         {"ID"},
+         {},
+         "sign a tag: mark 1 and today's date",
+         CommandKind::reader,
+         ParseId,
          RunSign},
-        {"write", "ID MARK", "sign a tag with your own mark (low 8 bits kept; 4294967295 clears)",
-         CommandKind::reader, ParseIdAndMark, RunWrite},
-        {"clear", "ID", "clear a tag's signature", CommandKind::reader, ParseId, RunClear},
-        {"check", "ID", "check a tag's signature: its mark and sign date", CommandKind::reader,
-         ParseId, RunCheck},
-        {"survey", "[--attempts N]", "list the tags in the field with their sign dates",
-         CommandKind::reader, ParseSurvey, RunSurvey},
-        {"shell", "", "read commands from standard input, one per line, on one open reader",
-         CommandKind::shell, ParseNothing, nullptr},
-        {"demo", "", "a short tour on the simulator's built-in field", CommandKind::demo,
-         ParseNothing, nullptr},
+        {"write",
+         {"ID", "MARK"},
+         {},
+         "sign a tag with your own mark (low 8 bits kept; 4294967295 clears)",
+         CommandKind::reader,
+         ParseIdAndMark,
+         RunWrite},
+        {"clear", {"ID"}, {}, "clear a tag's signature", CommandKind::reader, ParseId, RunClear},
+        {"check",
+         {"ID"},
+         {},
+         "check a tag's signature: its mark and sign date",
+         CommandKind::reader,
+         ParseId,
+         RunCheck},
+        {"survey",
+         {},
+         {{"--attempts", "N", "inventories per power setting (default 3)"}},
+         "list the tags in the field with their sign dates",
+         CommandKind::reader,
+         ParseSurvey,
+         RunSurvey},
+        {"shell",
+         {},
+         {},
+         "read commands from standard input, one per line, on one open reader",
+         CommandKind::shell,
+         ParseNothing,
+         nullptr},
+        {"demo",
+         {},
+         {},
+         "a short tour on the simulator's built-in field",
+         CommandKind::demo,
+         ParseNothing,
+         nullptr},
     };
     return table;
 }
 
-ParsedCommand ParseCommand(const Words& words) {
-    ParsedCommand parsed;
-    if (words.empty()) {
-        parsed.usage_error = UsageError("", "no command given", "COMMAND [ARGS]");
-        return parsed;
-    }
+const Command* FindCommand(std::string_view name) {
     const std::vector<Command>& table = CommandTable();
-    const auto command = std::find_if(table.begin(), table.end(),
-                                      [&](const Command& c) { return c.name == words.front(); });
-    if (command == table.end()) {
-        parsed.usage_error =
-            UsageError(words.front(), "unknown command '" + words.front() + "'", "COMMAND [ARGS]");
-        return parsed;
-    }
-    parsed.request.command = &*command;
-    const Words arguments(words.begin() + 1, words.end());
-    const std::string problem = command->parse(arguments, parsed.request);
-    if (!problem.empty()) {
-        parsed.usage_error =
-            UsageError(std::string(command->name), std::string(command->name) + ": " + problem,
-                       command->Usage());
-    }
-    return parsed;
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [&](const Command& command) { return command.name == name; });
+    return found == table.end() ? nullptr : &*found;
 }
 
 Result RunRequest(Reader& reader, const Request& request) {

@@ -1,7 +1,8 @@
-// The command table: every command with its usage, summary, argument parser and handler,
-// shared by the command line, the shell and the help text.
+// The command table: every command with its arguments, options, summary, argument checker and
+// handler. The command line, the shell and the help text are all made from it.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,18 +18,32 @@ using Words = std::vector<std::string>;
 // Reader commands run on an open reader; shell and demo are whole sessions that main runs.
 enum class CommandKind { reader, shell, demo };
 
+// The words a command line gave one command, by the name of the argument or option they belong
+// to ("ID", "--attempts"). What was not given is absent.
+using Given = std::map<std::string, std::string, std::less<>>;
+
+// An option of one command: "--attempts N".
+struct CommandOption {
+    std::string_view name;
+    std::string_view value;  // as usage lines show it
+    std::string_view help;
+};
+
 struct Request;
 
 struct Command {
+    // "power set" is the word "set" after "power": a command of its own in the table.
     std::string_view name;
-    std::string_view arguments;  // as shown in usage lines: "ID MARK"
+    std::vector<std::string_view> arguments;  // positional, in order, as usage shows them
+    std::vector<CommandOption> options;
     std::string_view summary;
     CommandKind kind;
-    // Reads the words after the name into `request`; returns what is wrong, or "".
-    std::string (*parse)(const Words& arguments, Request& request);
+    // Reads what was given into `request`; returns what is wrong, or "".
+    std::string (*parse)(const Given& given, Request& request);
     // Runs the request on an open reader; null for shell and demo.
     Result (*run)(Reader& reader, const Request& request);
 
+    // "write ID MARK", "survey [--attempts N]"
     std::string Usage() const;
 };
 
@@ -37,22 +52,16 @@ struct Request {
     const Command* command = nullptr;
     std::string id;
     korvel_mark_t mark = 0;
-    bool set_power = false;  // power: "set DB" was given
-    int number = 0;          // power set: dB; survey: attempts
+    int number = 0;  // power set: dB; survey: attempts
 };
 
 const std::vector<Command>& CommandTable();
 
+// The command of that name ("power set"), or null.
+const Command* FindCommand(std::string_view name);
+
 // The survey's attempts when --attempts is not given.
 inline constexpr int kDefaultSurveyAttempts = 3;
-
-// Finds the command that `words` name and reads its arguments. Gives the request, or the
-// usage error that the line deserves.
-struct ParsedCommand {
-    Request request;
-    std::optional<Result> usage_error;
-};
-ParsedCommand ParseCommand(const Words& words);
 
 // Runs a reader command's request.
 Result RunRequest(Reader& reader, const Request& request);

@@ -12,15 +12,9 @@ constexpr std::string_view kForeignId = "E2003412B802011526409610";  // another 
 constexpr std::string_view kFarId = "3074257BF719000000000005";      // answers from 18 dB on
 constexpr int kFarMinPowerDb = 18;
 
-const Command& CommandNamed(std::string_view name) {
-    const std::vector<Command>& table = CommandTable();
-    return *std::find_if(table.begin(), table.end(),
-                         [&](const Command& command) { return command.name == name; });
-}
-
 Request RequestFor(std::string_view name, std::string id = {}) {
     Request request;
-    request.command = &CommandNamed(name);
+    request.command = FindCommand(name);
     request.id = std::move(id);
     request.number = name == "survey" ? kDefaultSurveyAttempts : 0;
     return request;

@@ -52,15 +52,8 @@ std::optional<LoadedLibrary> LoadQuietlyAboutField(const Options& options, std::
     return LoadKorvelLibrary(LibraryPath(options.library), error);
 }
 
-int Run(const Options& options) {
-    const ParsedCommand parsed = ParseCommand(options.command);
-    if (parsed.usage_error) {
-        const Result& error = *parsed.usage_error;
-        const bool known_command = parsed.request.command != nullptr;
-        return UsageFailure(error.problem,
-                            known_command ? "usage: korvel " + error.usage : kShortUsage);
-    }
-    const CommandKind kind = parsed.request.command->kind;
+int Run(const Options& options, const Request& request) {
+    const CommandKind kind = request.command->kind;
     if (kind == CommandKind::demo && !options.field.empty()) {
         return UsageFailure("demo runs on the built-in field; leave out --field",
                             "usage: korvel demo");
@@ -114,7 +107,7 @@ int Run(const Options& options) {
     if (!session.Open()) {
         return 1;
     }
-    const int code = session.Run(parsed.request);
+    const int code = session.Run(request);
     session.Close();
     return code;
 }
@@ -124,10 +117,7 @@ int Run(const Options& options) {
 
 int main(int argc, char* argv[]) {
     using namespace korvel::tool;
-    const ParsedOptions parsed = ParseCommandLine(argc, argv);
-    if (!parsed.problem.empty()) {
-        return UsageFailure(parsed.problem, kShortUsage);
-    }
+    const ParsedLine parsed = ParseCommandLine(argc, argv);
     if (parsed.options.help) {
         std::fputs(HelpText().c_str(), stdout);
         return 0;
@@ -136,5 +126,12 @@ int main(int argc, char* argv[]) {
         std::printf("korvel %s\n", KORVEL_TOOL_VERSION);
         return 0;
     }
-    return Run(parsed.options);
+    if (parsed.usage_error) {
+        const Result& error = *parsed.usage_error;
+        const bool about_command =
+            parsed.request.command != nullptr && error.command == parsed.request.command->name;
+        return UsageFailure(error.problem,
+                            about_command ? "usage: korvel " + error.usage : kShortUsage);
+    }
+    return Run(parsed.options, parsed.request);
 }

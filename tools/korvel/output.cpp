@@ -27,28 +27,15 @@ FILE* MoveStdoutAside(int target) {
     return stream;
 }
 
-std::string JsonOfTrace(const std::vector<TraceCall>& calls) {
-    std::string array = "[";
+Json JsonOfTrace(const std::vector<TraceCall>& calls) {
+    Json array = Json::array();
     for (const TraceCall& call : calls) {
-        if (array.size() > 1) {
-            array += ',';
-        }
-        std::string args = "[";
-        for (const int64_t arg : call.args) {
-            if (args.size() > 1) {
-                args += ',';
-            }
-            args += std::to_string(arg);
-        }
-        args += ']';
-        JsonObject entry;
-        entry.AddString("function", call.function)
-            .AddRaw("args", args)
-            .AddNumber("result", call.result)
-            .AddString("text", call.text);
-        array += entry.Text();
+        array.push_back({{"function", call.function},
+                         {"args", call.args},
+                         {"result", call.result},
+                         {"text", call.text}});
     }
-    return array + "]";
+    return array;
 }
 
 }  // namespace
@@ -125,28 +112,27 @@ void Output::EmitHuman(const Result& result) {
 }
 
 void Output::EmitJson(const Result& result) {
-    JsonObject object;
-    object.AddString("command", result.command);
-    object.AddBool("ok", result.kind == Result::Kind::success);
+    Json object = {{"command", result.command}, {"ok", result.kind == Result::Kind::success}};
     switch (result.kind) {
         case Result::Kind::success:
-            object.Merge(result.fields);
+            object.update(result.fields);
             break;
         case Result::Kind::failure:
-            object.AddNumber("status", result.status).AddString("error", result.error);
+            object["status"] = result.status;
+            object["error"] = result.error;
             ErrorLine(ErrorLineOf(result));
             break;
         case Result::Kind::usage:
-            object.AddString("error", result.problem)
-                .AddString("usage", usage_prefix_ + result.usage);
+            object["error"] = result.problem;
+            object["usage"] = usage_prefix_ + result.usage;
             ErrorLine("korvel: " + result.problem);
             ErrorLine("usage: " + usage_prefix_ + result.usage);
             break;
     }
     if (result.traced) {
-        object.AddRaw("trace", JsonOfTrace(result.trace));
+        object["trace"] = JsonOfTrace(result.trace);
     }
-    WriteOut(object.Text() + "\n");
+    WriteOut(JsonText(object) + "\n");
 }
 
 void Output::Line(std::string_view text) {

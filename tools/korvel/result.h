@@ -19,7 +19,7 @@ struct Result {
 
     // Success: the lines a person reads, and the same facts as JSON members.
     std::vector<std::string> lines;
-    JsonObject fields;
+    Json fields = Json::object();
     // A survey's tags, for callers that act on them (the demo picks a tag from them).
     std::vector<TagDate> tags;
     // The power the reader holds after power or power set, in dB (the demo compares them).

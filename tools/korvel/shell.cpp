@@ -1,5 +1,7 @@
 #include "shell.h"
 
+#include "command_line.h"
+
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -18,7 +20,7 @@ Words SplitWords(const std::string& line) {
 
 Result ShellHelp() {
     Result result = Success("help");
-    std::string usages = "[";
+    Json usages = Json::array();
     for (const Command& command : CommandTable()) {
         if (command.kind != CommandKind::reader) {
             continue;
@@ -26,11 +28,11 @@ Result ShellHelp() {
         std::string line = command.Usage();
         line.resize(24, ' ');
         result.lines.push_back(line + std::string(command.summary));
-        usages += (usages.size() > 1 ? "," : "") + JsonString(command.Usage());
+        usages.push_back(command.Usage());
     }
     result.lines.push_back("help                    this list");
     result.lines.push_back("quit                    close the reader and leave");
-    result.fields.AddRaw("commands", usages + "]");
+    result.fields["commands"] = usages;
     return result;
 }
 
@@ -65,7 +67,7 @@ int RunShell(Session& session, std::istream& input, bool interactive) {
             session.Print(ShellHelp());
             continue;
         }
-        ParsedCommand parsed = ParseCommand(words);
+        ParsedLine parsed = ParseShellLine(words);
         if (!parsed.usage_error && parsed.request.command->kind != CommandKind::reader) {
             parsed.usage_error = UsageError(
                 words.front(), words.front() + " is not available inside the shell", "help");
