@@ -47,6 +47,21 @@ TEST(ToolUsage, BadCommandLinesExitTwoBeforeLoadingAnything) {
     }
 }
 
+TEST(ToolUsage, OptionsTakeEqualsValuesAndStandBeforeOrAfterTheCommand) {
+    const FieldFile field(FieldText());
+    const std::vector<std::vector<std::string>> spellings = {
+        {"--field=" + field.Path(), "--open-attempts=2", "survey", "--attempts=1"},
+        {"survey", "--attempts", "1", "--field", field.Path(), "--open-attempts", "2"},
+        {"survey", "--field", field.Path(), "--attempts", "1"},
+    };
+    for (const std::vector<std::string>& args : spellings) {
+        SCOPED_TRACE(args.front());
+        const ToolRun run = RunKorvel(args);
+        EXPECT_EQ(run.exit_code, 0) << Describe(run);
+        EXPECT_EQ(Lines(run.out).size(), 3u) << run.out;
+    }
+}
+
 TEST(ToolUsage, DemoRefusesAFieldFile) {
     const FieldFile field(FieldText());
     const ToolRun run = RunKorvel(WithField(field, {"demo"}));
