@@ -42,6 +42,9 @@
 #define KORVEL_STATUS_NO_READER 2
 #define KORVEL_STATUS_TAG_NOT_FOUND 6
 #define KORVEL_STATUS_BAD_POWER 8
+/* An export ran out of memory, or met an error of its own, and returned its failure result. */
+#define KORVEL_STATUS_OUT_OF_MEMORY (-2)
+#define KORVEL_STATUS_INTERNAL_ERROR (-3)
 
 /* WriteTag has C++ linkage; a host that binds by name asks for this symbol. */
 #if defined(_WIN32)

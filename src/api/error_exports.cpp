@@ -1,4 +1,5 @@
 // GetError: hands the last failure to the host without changing it.
+#include "api/call_barrier.h"
 #include "korvel.h"
 #include "status/last_error.h"
 #include "status/status_table.h"
@@ -12,9 +13,12 @@
 
 int GetError(char* buffer) noexcept {
     using namespace korvel;
-    // With no buffer there is nothing to append to; the status is still worth returning.
-    if (buffer != nullptr) {
-        AppendToHostBuffer(buffer, LastErrorText());
-    }
-    return LastStatus();
+    // Nothing here allocates; the barrier is there all the same, as for every export.
+    return CallBarrier(LastStatus(), [buffer] {
+        // With no buffer there is nothing to append to; the status is still worth returning.
+        if (buffer != nullptr) {
+            AppendToHostBuffer(buffer, LastErrorText());
+        }
+        return LastStatus();
+    });
 }

@@ -1,9 +1,14 @@
 // SetPower, GetPower and GetOptimalPower.
+#include "api/call_barrier.h"
 #include "korvel.h"
 #include "power/power.h"
 
-int SetPower(int power_db) noexcept { return korvel::ApplyPowerDb(power_db); }
+using korvel::CallBarrier;
 
-int GetPower() noexcept { return korvel::CurrentPowerDb(); }
+int SetPower(int power_db) noexcept {
+    return CallBarrier(0, [power_db] { return korvel::ApplyPowerDb(power_db); });
+}
 
-int GetOptimalPower() noexcept { return korvel::OptimalPowerDb(); }
+int GetPower() noexcept { return CallBarrier(-1, korvel::CurrentPowerDb); }
+
+int GetOptimalPower() noexcept { return CallBarrier(-1, korvel::OptimalPowerDb); }

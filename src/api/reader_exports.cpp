@@ -1,13 +1,24 @@
 // OpenReader, CloseReader and ReaderVersion.
+#include "api/call_barrier.h"
 #include "korvel.h"
 #include "ops/open_reader.h"
 #include "reader/reader_link.h"
 
-int OpenReader(int attempts) noexcept { return korvel::OpenReaderSession(attempts); }
+using korvel::CallBarrier;
 
-int CloseReader() noexcept {
-    korvel::ReleaseReader();
-    return 1;
+int OpenReader(int attempts) noexcept {
+    // A failed open leaves no reader behind, also when it fails half way.
+    return CallBarrier(
+        0, [attempts] { return korvel::OpenReaderSession(attempts); }, korvel::ReleaseReader);
 }
 
-int ReaderVersion(char* buffer) noexcept { return korvel::CopyReaderVersion(buffer); }
+int CloseReader() noexcept {
+    return CallBarrier(0, [] {
+        korvel::ReleaseReader();
+        return 1;
+    });
+}
+
+int ReaderVersion(char* buffer) noexcept {
+    return CallBarrier(0, [buffer] { return korvel::CopyReaderVersion(buffer); });
+}

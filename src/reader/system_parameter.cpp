@@ -1,6 +1,7 @@
 #include "reader/system_parameter.h"
 
 #include "util/hex.h"
+#include "util/on_scope_exit.h"
 
 namespace korvel {
 
@@ -11,10 +12,10 @@ void ReadSystemParameter(StReader reader, std::uint32_t parameter, IntArray& val
     if (status != 1 || data == nullptr) {
         return;
     }
+    const OnScopeExit give_back([data] { SkyeTek_FreeData(data); });
     for (std::uint32_t i = 0; i < data->length; ++i) {
         values.Append(data->bytes[i]);
     }
-    SkyeTek_FreeData(data);
 }
 
 void WriteSystemParameter(StReader reader, std::uint32_t parameter, const IntArray& values) {

@@ -5,6 +5,7 @@
 #include "status/log.h"
 #include "tagdata/tag_id.h"
 #include "util/decimal_text.h"
+#include "util/on_scope_exit.h"
 
 namespace korvel {
 namespace {
@@ -30,6 +31,9 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     if (status != STATUS_SUCCESS) {
         return {status, count};
     }
+    // Given back when the walk is over, also when an exception ends it: the per-tag steps read
+    // and write tags through their entries in this list until then.
+    const OnScopeExit give_back([&] { SkyeTek_FreeTags(FirstReader(), tags, count); });
     if (lines.tags) {
         LogLine("Found " + DecimalText(count) + " tag(s).");
     }
@@ -48,8 +52,6 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
             break;
         }
     }
-    // Only now: the per-tag steps read and write tags through their entries in this list.
-    SkyeTek_FreeTags(FirstReader(), tags, count);
     return {status, count};
 }
 

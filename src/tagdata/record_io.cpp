@@ -2,6 +2,7 @@
 
 #include "status/status_table.h"
 #include "tagdata/sign_record.h"
+#include "util/on_scope_exit.h"
 
 namespace korvel {
 namespace {
@@ -40,10 +41,10 @@ std::int32_t ReadBlock(StReader reader, StTag* tag, ByteArray& record, std::uint
         if (status == STATUS_SUCCESS) {
             // A successful read without a data object is a block of no bytes.
             if (data != nullptr) {
+                const OnScopeExit give_back([data] { SkyeTek_FreeData(data); });
                 for (std::uint32_t i = 0; i < data->length; ++i) {
                     record.Append(data->bytes[i]);
                 }
-                SkyeTek_FreeData(data);
             }
             return status;
         }

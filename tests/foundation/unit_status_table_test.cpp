@@ -64,6 +64,8 @@ TEST(StatusTableTest, TextsAreTheirWindows1251Bytes) {
         {StatusText(STATUS_NO_READER), "Считыватель не найден"},
         {StatusText(STATUS_TAG_NOT_FOUND), "Не найдена метка "},
         {StatusText(STATUS_BAD_POWER), "10 < Мощность > 30"},
+        {StatusText(STATUS_OUT_OF_MEMORY), "Недостаточно памяти"},
+        {StatusText(STATUS_INTERNAL_ERROR), "Внутренняя ошибка библиотеки"},
         {error_text::WRITE_ERROR, "Ошибка записи памяти"},
         {error_text::READ_ERROR, "Ошибка чтения памяти"},
         {error_text::BAD_RECORD, "Неправильная метка"},
@@ -90,8 +92,8 @@ TEST(StatusTableTest, ValuesAndNamesAreDistinctAndNameTheirValue) {
 
 // The header's status macros are exactly the table's, with the table's values.
 TEST(StatusTableTest, ExportedHeaderDefinesExactlyTheTable) {
-    const std::map<std::string, std::string> defined =
-        Matches(FileText(KORVEL_HEADER_FILE), R"(#define KORVEL_(STATUS_[A-Z_]+) +(-?[0-9]+))");
+    const std::map<std::string, std::string> defined = Matches(
+        FileText(KORVEL_HEADER_FILE), R"(#define KORVEL_(STATUS_[A-Z_]+) +\(?(-?[0-9]+)\)?)");
     std::map<std::string, std::string> expected;
     for (const StatusEntry& entry : STATUS_TABLE) {
         expected[std::string(entry.name)] = std::to_string(entry.value);
