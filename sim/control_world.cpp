@@ -128,7 +128,7 @@ STAPI_API void stsim_fail_block(int tag, uint32_t block, int is_write, uint32_t 
 
 STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length) {
     Tag* found = FindTag(tag);
-    if (found == nullptr || length > 3) {
+    if (found == nullptr || length > 255) {
         return;
     }
     if (length == 2) {
@@ -139,5 +139,17 @@ STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length) 
 }
 
 STAPI_API void stsim_fail_allocate(uint32_t call) { TheWorld().allocate_faults.insert(call); }
+
+STAPI_API void stsim_fail_call(uint32_t n, int32_t status, int without_object) {
+    World& world = TheWorld();
+    world.failing_call = n == 0 ? 0 : world.sdk_calls + n;
+    world.call_failure = CallFailure{status, without_object != 0};
+}
+
+STAPI_API void stsim_data_on_failed_reads(int on) { TheWorld().data_on_failed_reads = on != 0; }
+
+STAPI_API void stsim_write_count_as_32_bits(int on, uint16_t high_half) {
+    TheWorld().count_high_half = on != 0 ? std::optional<uint16_t>(high_half) : std::nullopt;
+}
 
 }  // extern "C"

@@ -128,6 +128,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
                                                  uint8_t flags, uint8_t lock, StData** data) {
     return Guarded(
         [&]() -> int32_t {
+            const auto injected = ArmedFailure();
             CallRecord call = StartCall("SkyeTek_ReadTagData", reader, tag, address, flags, lock);
             if (data != nullptr) {
                 *data = nullptr;
@@ -139,8 +140,21 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
                 SpendBlocks(false, target.blocks);
                 status = InjectedFault(target, false);
             }
+            if (status == 1 && injected && injected->without_object) {
+                call.Result(1, "1").Note("(no data object)").Commit();
+                return 1;
+            }
+            if (status == 1 && injected) {
+                status = injected->status;
+            }
             if (status != 1) {
-                call.Result(status, StatusText(status)).Commit();
+                call.Result(status, StatusText(status));
+                if (target.tag >= 0 && TheWorld().data_on_failed_reads) {
+                    Handout& live = TheHandouts().Add(NewDataObject(ReadBytes(target)));
+                    *data = &std::get<DataObject>(live.payload).record;
+                    call.Note(live.Name() + " despite the failure");
+                }
+                call.Commit();
                 return status;
             }
             const std::vector<uint8_t> bytes = ReadBytes(target);
@@ -159,6 +173,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, S
                                                   uint8_t flags, uint8_t lock, StData* data) {
     return Guarded(
         [&]() -> int32_t {
+            const auto injected = ArmedFailure();
             CallRecord call = StartCall("SkyeTek_WriteTagData", reader, tag, address, flags, lock);
             const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
             call.TextArg(DataArgText(data, bytes ? &*bytes : nullptr));
@@ -175,6 +190,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, S
             if (status == 1) {
                 SpendBlocks(true, target.blocks);
                 status = InjectedFault(target, true);
+            }
+            if (status == 1 && injected) {
+                status = injected->status;
             }
             if (status == 1) {
                 status = StoreWrite(target, *bytes);

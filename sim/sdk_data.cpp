@@ -8,11 +8,13 @@ extern "C" {
 STAPI_API StData* STAPI_CALL SkyeTek_AllocateData(uint32_t size) {
     return Guarded(
         [&]() -> StData* {
+            const auto injected = ArmedFailure();
             World& world = TheWorld();
             const uint32_t call_number = ++world.allocate_calls;
             CallRecord call("SkyeTek_AllocateData");
             call.Arg(size, std::to_string(size));
-            if (world.allocate_faults.count(call_number) || world.allocate_faults.count(0)) {
+            if (injected || world.allocate_faults.count(call_number) ||
+                world.allocate_faults.count(0)) {
                 call.Result(0, "NULL").Commit();
                 return nullptr;
             }
@@ -26,6 +28,7 @@ STAPI_API StData* STAPI_CALL SkyeTek_AllocateData(uint32_t size) {
 STAPI_API void STAPI_CALL SkyeTek_FreeData(StData* data) {
     Guarded(
         [&] {
+            ArmedFailure();
             CallRecord call("SkyeTek_FreeData");
             call.Arg(HandoutNumber(data, Kind::kData), HandoutText(data, Kind::kData));
             std::string error;

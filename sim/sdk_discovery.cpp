@@ -55,6 +55,7 @@ extern "C" {
 STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
     return Guarded(
         [&]() -> uint32_t {
+            const auto injected = ArmedFailure();
             CallRecord call("SkyeTek_DiscoverDevices");
             const auto& world_devices = TheWorld().devices;
             if (devices == nullptr) {
@@ -62,7 +63,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
                 return 0;
             }
             SpendCall();
-            if (world_devices.empty()) {
+            if (world_devices.empty() || injected) {
                 *devices = nullptr;
                 call.Result(0, "0").Commit();
                 return 0;
@@ -88,6 +89,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
                                                       StReader** readers) {
     return Guarded(
         [&]() -> uint32_t {
+            const auto injected = ArmedFailure();
             World& world = TheWorld();
             const uint32_t attempt = ++world.discover_readers_calls;
             CallRecord call("SkyeTek_DiscoverReaders");
@@ -104,7 +106,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
             const bool devices_ok =
                 device_list != nullptr && device_count != 0 &&
                 device_count == std::get<DeviceList>(device_list->payload).entries.size();
-            const bool found = devices_ok && !world.readers.empty() &&
+            const bool found = devices_ok && !injected && !world.readers.empty() &&
                                world.reader_from_call != 0 && attempt >= world.reader_from_call;
             if (!found) {
                 call.Result(0, "0");
@@ -134,6 +136,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
 STAPI_API void STAPI_CALL SkyeTek_FreeDevices(StDevice* devices, uint32_t count) {
     Guarded(
         [&] {
+            ArmedFailure();
             FreeHandleList<DeviceList>("SkyeTek_FreeDevices", Kind::kDeviceList, devices, count);
             return 0;
         },
@@ -143,6 +146,7 @@ STAPI_API void STAPI_CALL SkyeTek_FreeDevices(StDevice* devices, uint32_t count)
 STAPI_API void STAPI_CALL SkyeTek_FreeReaders(StReader* readers, uint32_t count) {
     Guarded(
         [&] {
+            ArmedFailure();
             FreeHandleList<ReaderList>("SkyeTek_FreeReaders", Kind::kReaderList, readers, count);
             return 0;
         },

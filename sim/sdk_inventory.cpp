@@ -1,5 +1,6 @@
 // Inventory: the list of tags the reader sees, and its release.
 #include <cstdio>
+#include <cstring>
 
 #include "latency.h"
 #include "sdk_support.h"
@@ -75,6 +76,17 @@ std::unique_ptr<Handout> NewTagList(const Reader* reader, const std::vector<int>
     return handout;
 }
 
+// The count as the SDK declares it, 16 bits, or as an SDK that fills a 32-bit place does.
+void WriteCount(uint16_t* place, size_t count) {
+    const auto count16 = static_cast<uint16_t>(count);
+    if (const auto high = TheWorld().count_high_half) {
+        const uint32_t wide = uint32_t{*high} << 16 | count16;
+        std::memcpy(place, &wide, sizeof wide);
+    } else {
+        *place = count16;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -83,6 +95,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
                                              uint16_t* count) {
     return Guarded(
         [&]() -> int32_t {
+            const auto injected = ArmedFailure();
             World& world = TheWorld();
             const uint32_t call_number = ++world.get_tags_calls;
             CallRecord call("SkyeTek_GetTags");
@@ -105,13 +118,16 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
             if (tag_type != STAPI_TAG_TYPE_INVENTORY) {
                 return fail(STSIM_STATUS_BAD_TAG_TYPE);
             }
+            if (injected) {
+                return fail(injected->status);
+            }
             const std::vector<int> listed = InventoryTags(call_number);
             const InventoryFault* fault = FaultFor(call_number);
             SpendInventory(fault != nullptr ? 0 : static_cast<uint32_t>(listed.size()));
             if (fault != nullptr) {
                 call.Result(fault->status, StatusText(fault->status));
                 if (fault->deliver_count) {
-                    *count = static_cast<uint16_t>(listed.size());
+                    WriteCount(count, listed.size());
                     call.Note("count=" + std::to_string(listed.size()));
                 }
                 call.Commit();
@@ -119,7 +135,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
             }
             Handout& live = TheHandouts().Add(NewTagList(live_reader, listed));
             *tags = std::get<TagList>(live.payload).pointers.data();
-            *count = static_cast<uint16_t>(listed.size());
+            WriteCount(count, listed.size());
             call.Result(1, "1")
                 .Note("count=" + std::to_string(listed.size()) + " " + live.Name())
                 .Commit();
@@ -131,6 +147,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
 STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uint16_t count) {
     return Guarded(
         [&]() -> int32_t {
+            const auto injected = ArmedFailure();
             CallRecord call("SkyeTek_FreeTags");
             call.Arg(ReaderNumber(reader), ReaderText(reader))
                 .Arg(HandoutNumber(tags, Kind::kTagList), HandoutText(tags, Kind::kTagList))
@@ -160,6 +177,10 @@ STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uin
                 return STSIM_STATUS_BAD_RELEASE;
             }
             TheHandouts().Release(*live);
+            if (injected) {
+                call.Result(injected->status, StatusText(injected->status)).Commit();
+                return injected->status;
+            }
             call.Result(1, "1").Commit();
             return 1;
         },

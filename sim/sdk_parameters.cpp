@@ -12,6 +12,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
                                                         StData** data) {
     return Guarded(
         [&]() -> int32_t {
+            const auto injected = ArmedFailure();
             World& world = TheWorld();
             CallRecord call("SkyeTek_GetSystemParameter");
             call.Arg(ReaderNumber(reader), ReaderText(reader))
@@ -30,11 +31,24 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
                 return finish(STSIM_STATUS_NULL_ARGUMENT);
             }
             SpendParameter();
+            auto fail = [&](int32_t status) {
+                if (world.data_on_failed_reads) {
+                    auto value = world.parameters.find(parameter);
+                    Handout& live = TheHandouts().Add(NewDataObject(
+                        value == world.parameters.end() ? std::vector<uint8_t>{} : value->second));
+                    *data = &std::get<DataObject>(live.payload).record;
+                    call.Note(live.Name() + " despite the failure");
+                }
+                return finish(status);
+            };
+            if (injected && !injected->without_object) {
+                return fail(injected->status);
+            }
             if (auto fault = world.parameter_read_faults.find(parameter);
                 fault != world.parameter_read_faults.end()) {
-                return finish(fault->second);
+                return fail(fault->second);
             }
-            if (world.parameters_read_without_data.count(parameter) != 0) {
+            if (injected || world.parameters_read_without_data.count(parameter) != 0) {
                 call.Note("(no data object)");
                 return finish(1);
             }
@@ -56,6 +70,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_
                                                         StData* data) {
     return Guarded(
         [&]() -> int32_t {
+            const auto injected = ArmedFailure();
             World& world = TheWorld();
             CallRecord call("SkyeTek_SetSystemParameter");
             call.Arg(ReaderNumber(reader), ReaderText(reader))
@@ -73,7 +88,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_
                 status = STSIM_STATUS_BAD_DATA;
             } else {
                 SpendParameter();
-                if (world.parameter_writes_refused.count(parameter) != 0) {
+                if (injected) {
+                    status = injected->status;
+                } else if (world.parameter_writes_refused.count(parameter) != 0) {
                     status = STSIM_STATUS_REFUSED;
                 } else {
                     world.parameters[parameter] = *bytes;

@@ -46,6 +46,10 @@ std::optional<std::vector<uint8_t>> LiveDataBytes(const StData* data);
 // "block 0 x1", or "address NULL".
 std::string AddressText(const StAddress* address);
 
+// Counts one SDK call; every SDK function calls it once, first. Returns the failure that
+// stsim_fail_call armed for this call, if any.
+std::optional<CallFailure> ArmedFailure();
+
 // Runs an SDK function body so that nothing thrown escapes through the C interface.
 template <class Body, class Result>
 Result Guarded(Body body, Result on_failure) {

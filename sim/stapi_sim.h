@@ -83,12 +83,29 @@ STAPI_API void stsim_fail_inventory(uint32_t call, int32_t status, int deliver_c
 STAPI_API void stsim_fail_block(int tag, uint32_t block, int is_write, uint32_t attempt,
                                 int32_t status);
 
-/* Successful reads of `block` of `tag` return `length` bytes (0 to 3; the third is 0xEE)
- * instead of 2. */
+/* Successful reads of `block` of `tag` return `length` bytes (0 to 255; from the third on they
+ * are 0xEE) instead of 2. */
 STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length);
 
 /* The `call`-th SkyeTek_AllocateData returns NULL (0: every call). */
 STAPI_API void stsim_fail_allocate(uint32_t call);
+
+/* The n-th SDK call from now on (1: the next one; 0 disarms) fails, whichever function it is:
+ * discovery finds nothing; SkyeTek_AllocateData returns NULL; a function that returns a status
+ * returns `status` (not 1) and does nothing, except SkyeTek_FreeTags, which still takes its
+ * list back; with without_object != 0, SkyeTek_GetSystemParameter and SkyeTek_ReadTagData
+ * return 1 but hand back no data object instead. The void release functions count as calls
+ * but do not fail. */
+STAPI_API void stsim_fail_call(uint32_t n, int32_t status, int without_object);
+
+/* While on != 0, a SkyeTek_GetSystemParameter or SkyeTek_ReadTagData that fails through a fault
+ * set above still hands back a data object (the value's bytes), which the caller then owes. */
+STAPI_API void stsim_data_on_failed_reads(int on);
+
+/* While on != 0, SkyeTek_GetTags fills its count's place with 32 bits, as an SDK whose count is
+ * 32 bits wide would: `high_half` above the 16-bit count. The place must then have room for
+ * 32 bits. */
+STAPI_API void stsim_write_count_as_32_bits(int on, uint16_t high_half);
 
 /* ---- What the SDK calls did --------------------------------------------------------------- */
 

@@ -41,6 +41,13 @@ struct InventoryFault {
     bool deliver_count = false;
 };
 
+// The failure stsim_fail_call arms for one SDK call: the status to return (not 1), or, with
+// without_object, status 1 and no object.
+struct CallFailure {
+    int32_t status = 0;
+    bool without_object = false;
+};
+
 struct BlockFault {
     int tag = 0;
     uint32_t block = 0;
@@ -60,6 +67,14 @@ struct World {
     std::map<uint32_t, int32_t> parameter_read_faults;
     std::set<uint32_t> parameters_read_without_data;
     std::set<uint32_t> parameter_writes_refused;
+    // SDK calls since the reset, and the one that is to fail (0: none).
+    uint32_t sdk_calls = 0;
+    uint32_t failing_call = 0;
+    CallFailure call_failure;
+    // Failed parameter and block reads still hand back a data object, which the caller owes.
+    bool data_on_failed_reads = false;
+    // Inventories fill the count's place with 32 bits: this high half above the 16-bit count.
+    std::optional<uint16_t> count_high_half;
 
     std::vector<Tag> tags;
     std::map<uint32_t, std::vector<int>> inventory_orders;

@@ -9,7 +9,14 @@ void ReadSystemParameter(StReader reader, std::uint32_t parameter, IntArray& val
     values.Clear();
     StData* data = nullptr;
     const std::int32_t status = SkyeTek_GetSystemParameter(reader, parameter, &data);
-    if (status != 1 || data == nullptr) {
+    if (status != 1) {
+        // A failed read hands back nothing usable, but what it did hand back is still owed.
+        if (data != nullptr) {
+            SkyeTek_FreeData(data);
+        }
+        return;
+    }
+    if (data == nullptr) {
         return;
     }
     const OnScopeExit give_back([data] { SkyeTek_FreeData(data); });

@@ -80,7 +80,8 @@ STAPI_API void STAPI_CALL SkyeTek_FreeDevices(StDevice* devices, uint32_t count)
 STAPI_API void STAPI_CALL SkyeTek_FreeReaders(StReader* readers, uint32_t count);
 
 /* One inventory. On status 1, *tags holds a new list of *count tag records; give it back with
- * SkyeTek_FreeTags. On any other status no list is owed back. */
+ * SkyeTek_FreeTags. On any other status no list is owed back. The count is 16 bits, but an SDK
+ * may fill 32: the library passes a zeroed 32-bit place and takes its low 16 bits. */
 STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type, StTag*** tags,
                                              uint16_t* count);
 

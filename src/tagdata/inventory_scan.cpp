@@ -1,5 +1,7 @@
 #include "tagdata/inventory_scan.h"
 
+#include <bit>
+
 #include "reader/reader_state.h"
 #include "status/last_error.h"
 #include "status/log.h"
@@ -9,6 +11,10 @@
 
 namespace korvel {
 namespace {
+
+// A 16-bit count written at the start of a 32-bit place is its low half only on little-endian
+// machines, which are the ones the SDK exists for.
+static_assert(std::endian::native == std::endian::little);
 
 // An entry without an ID record has the empty ID text, which no prefix test accepts.
 std::string IdTextOf(const StTag* tag) {
@@ -22,8 +28,13 @@ std::string IdTextOf(const StTag* tag) {
 
 ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     StTag** tags = nullptr;
-    std::uint16_t count = 0;
-    const std::int32_t status = SkyeTek_GetTags(FirstReader(), INVENTORY_TAG_TYPE, &tags, &count);
+    // The count is 16 bits, but its place is 32 bits wide and zeroed, since an SDK may fill all
+    // 32 of them; the count is the low half, where a 16-bit write lands.
+    std::uint32_t count_place = 0;
+    const std::int32_t status =
+        SkyeTek_GetTags(FirstReader(), INVENTORY_TAG_TYPE, &tags,
+                        reinterpret_cast<std::uint16_t*>(&count_place));
+    const auto count = static_cast<std::uint16_t>(count_place & 0xFFFF);
     KeepSdkStatus(status);
     if (lines.getting_tags) {
         LogLine("Getting Tags ..");
