@@ -6,7 +6,7 @@
 #include "util/host_buffer.h"
 
 // The exported header spells each status of the table with the table's value.
-#define KORVEL_STATUS(value, name, text) \
+#define KORVEL_STATUS(value, name, text, english) \
     static_assert(KORVEL_##name == (value), "korvel.h and the status table differ on " #name);
 #include "status/status_table.inc"
 #undef KORVEL_STATUS

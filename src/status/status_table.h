@@ -8,18 +8,19 @@
 
 namespace korvel {
 
-#define KORVEL_STATUS(value, name, text) inline constexpr std::int32_t name = value;
+#define KORVEL_STATUS(value, name, text, english) inline constexpr std::int32_t name = value;
 #include "status/status_table.inc"
 #undef KORVEL_STATUS
 
 struct StatusEntry {
     std::int32_t value;
     std::string_view name;
-    std::string_view text;  // Windows-1251 bytes
+    std::string_view text;     // Windows-1251 bytes
+    std::string_view english;  // what the text means, in English
 };
 
 inline constexpr StatusEntry STATUS_TABLE[] = {
-#define KORVEL_STATUS(value, name, text) {value, #name, text},
+#define KORVEL_STATUS(value, name, text, english) {value, #name, text, english},
 #include "status/status_table.inc"
 #undef KORVEL_STATUS
 };
@@ -44,6 +45,12 @@ constexpr std::string_view StatusName(std::int32_t value) {
 constexpr std::string_view StatusText(std::int32_t value) {
     const StatusEntry* entry = FindStatus(value);
     return entry != nullptr ? entry->text : std::string_view{};
+}
+
+// What a library status's text means in English; empty for an SDK status.
+constexpr std::string_view StatusEnglish(std::int32_t value) {
+    const StatusEntry* entry = FindStatus(value);
+    return entry != nullptr ? entry->english : std::string_view{};
 }
 
 }  // namespace korvel
