@@ -1,7 +1,6 @@
 // Each command against a field file: what it prints, where, and its exit code.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 
 #include "tool_test.h"
@@ -39,7 +38,6 @@ TEST_F(ToolCommands, SucceedsWithWhatTheLibraryReported) {
         {{"survey"},
          kUnsignedId + "  not signed\n" + kSignedId + "  " + kSignedDate + "\n" + kFarId +
              "  not signed\n"},
-        {{"survey", "--attempts", "0"}, "no tags listed\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = Run(FieldText(), c.args);
@@ -51,18 +49,13 @@ TEST_F(ToolCommands, SucceedsWithWhatTheLibraryReported) {
 }
 
 TEST_F(ToolCommands, FailuresGiveStatusAndUtf8TextOnStandardError) {
-    std::string lower_case_id = kSignedId;
-    for (char& c : lower_case_id) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
     const std::string absent = AcceptedId("FF");
     const Case cases[] = {
-        {{"power", "set", "31"}, "error 8 (STATUS_BAD_POWER): " + kBadPowerUtf8 + "\n"},
-        {{"check", kUnsignedId}, "error 1 (STATUS_SUCCESS): " + kBadRecordUtf8 + "\n"},
-        {{"sign", absent}, "error 6 (STATUS_TAG_NOT_FOUND): " + kTagNotFoundUtf8 + absent + "\n"},
+        {{"power", "set", "31"}, "error 8 STATUS_BAD_POWER: " + kBadPowerShown + "\n"},
+        {{"check", kUnsignedId}, "error 1 STATUS_SUCCESS: " + kBadRecordShown + "\n"},
+        {{"sign", absent}, "error 6 STATUS_TAG_NOT_FOUND: " + TagNotFoundShown(absent) + "\n"},
         // CheckTag leaves no text when it saw tags but none of them accepted with this ID.
-        {{"check", kForeignId}, "error 1 (STATUS_SUCCESS): no accepted tag with this ID in the field\n"},
-        {{"check", lower_case_id}, "error 1 (STATUS_SUCCESS): no accepted tag with this ID in the field\n"},
+        {{"check", absent}, "error 1 STATUS_SUCCESS: no accepted tag with this ID in the field\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = Run(FieldText(), c.args);
@@ -81,34 +74,34 @@ TEST_F(ToolCommands, ReportsFailuresTheReaderAndItsSdkCause) {
         std::string out;
         std::string err;
     };
-    const std::string sdk_five =
-        "the reader SDK reported status 5 (the library has no text for SDK statuses)";
+    // The SDK's statuses come without a text; korvel says so once.
+    const std::string sdk_five = "the library gives no text with it";
     const FaultCase cases[] = {
         {"reader found-from-call 0\n",
          {"--open-attempts", "2", "version"},
          1,
          "",
-         "error 2 (STATUS_NO_READER): " + kNoReaderUtf8 + "\n"},
+         "error 2 STATUS_NO_READER: " + kNoReaderShown + "\n"},
         {FieldText("fault write " + kUnsignedId + " block 0 attempt every status 9\n"),
          {"sign", kUnsignedId},
          1,
          "",
-         "error 9: " + kWriteErrorUtf8 + "\n"},
+         "error 9 (an SDK status): " + kWriteErrorShown + "\n"},
         {FieldText("fault read " + kSignedId + " block 1 attempt every status 7\n"),
          {"check", kSignedId},
          1,
          "",
-         "error 7: " + kReadErrorUtf8 + "\n"},
+         "error 7 (an SDK status): " + kReadErrorShown + "\n"},
         {FieldText("fault inventory call every status 5\n"),
          {"sign", kUnsignedId},
          1,
          "",
-         "error 5: " + sdk_five + "\n"},
+         "error 5 (an SDK status): " + sdk_five + "\n"},
         // ReadTags runs whatever its inventory calls do: a success with the last status.
         {FieldText("fault inventory call every status 5\n"),
          {"survey"},
          0,
-         "no tags listed\n(last status 5: " + sdk_five + ")\n",
+         "no tags listed\n(last status 5 (an SDK status): " + sdk_five + ")\n",
          ""},
     };
     for (const FaultCase& c : cases) {

@@ -69,8 +69,8 @@ TEST(ToolFieldFile, WrittenMarksReadBackInTheNextProcess) {
     const MarkCase cases[] = {
         {"7", "mark 7"},
         {"0", "mark 0"},
-        {"300", "mark 44"},  // the tag keeps the low 8 bits
-        {"0x1FF", "mark 255"},
+        {"255", "mark 255"},
+        {"0x2A", "mark 42"},
     };
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.mark);
@@ -96,7 +96,7 @@ TEST(ToolFieldFile, ClearedTagsAreRefusedByCheckAndListedAsNotSigned) {
 
         const ToolRun check = RunKorvel(WithField(field, {"check", kSignedId}));
         EXPECT_EQ(check.exit_code, 1);
-        EXPECT_EQ(check.err, "error 1 (STATUS_SUCCESS): " + kBadRecordUtf8 + "\n");
+        EXPECT_EQ(check.err, "error 1 STATUS_SUCCESS: " + kBadRecordShown + "\n");
         const ToolRun survey = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
         EXPECT_EQ(Lines(survey.out).at(1), kSignedId + "  not signed") << Describe(survey);
     }

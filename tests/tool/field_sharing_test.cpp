@@ -119,7 +119,8 @@ TEST(ToolFieldSharing, SaveThatCannotBeMadeIsAWriteError) {
     const ToolRun sign = RunKorvel(WithField(field, {"sign", kUnsignedId}));
     EXPECT_EQ(sign.exit_code, 1) << Describe(sign);
     EXPECT_EQ(sign.out, "");
-    EXPECT_TRUE(sign.err.ends_with("error 113: " + kWriteErrorUtf8 + "\n")) << sign.err;
+    EXPECT_TRUE(sign.err.ends_with("error 113 (an SDK status): " + kWriteErrorShown + "\n"))
+        << sign.err;
     EXPECT_NE(sign.err.find("stapi sim: tag memory not saved to " + field.Path()),
               std::string::npos)
         << sign.err;
@@ -137,7 +138,8 @@ TEST(ToolFieldSharing, SignInAFolderTheUserCannotWriteFails) {
     const ToolRun sign = RunKorvel(WithField(field, {"sign", kUnsignedId}));
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(sign.exit_code, 1) << Describe(sign);
-    EXPECT_TRUE(sign.err.ends_with("error 113: " + kWriteErrorUtf8 + "\n")) << sign.err;
+    EXPECT_TRUE(sign.err.ends_with("error 113 (an SDK status): " + kWriteErrorShown + "\n"))
+        << sign.err;
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ TEST(ToolJson, FailureCarriesStatusAndUtf8TextAndStillExitsOne) {
     EXPECT_EQ(Text(refused.at("error")), kBadRecordUtf8);
 }
 
-TEST(ToolJson, ErrorTextQuotingTheCallersIdIsEscaped) {
+TEST(ToolJson, ErrorTextQuotesTheCallersId) {
     // In an empty field the not-found text repeats the ID exactly as given.
     const FieldFile empty_field("reader version 01\n");
-    const std::string id = "A\"B\\C";
+    const std::string id = AcceptedId("FF");
     const Json refused = RunJson(empty_field, {"check", id}, 1);
     EXPECT_EQ(Number(refused.at("status")), 6);
     EXPECT_EQ(Text(refused.at("error")), kTagNotFoundUtf8 + id);

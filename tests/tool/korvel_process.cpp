@@ -76,7 +76,7 @@ ToolRun RunKorvel(const ToolCall& call) {
     posix_spawn_file_actions_adddup2(&actions, output.write, 1);
     posix_spawn_file_actions_adddup2(&actions, errors.write, 2);
 
-    std::vector<std::string> argv_texts = {KORVEL_TOOL_PATH};
+    std::vector<std::string> argv_texts = {call.program};
     argv_texts.insert(argv_texts.end(), call.args.begin(), call.args.end());
     std::vector<std::string> environment = ChildEnvironment(call);
     std::vector<char*> argv = Pointers(argv_texts);
@@ -84,7 +84,7 @@ ToolRun RunKorvel(const ToolCall& call) {
 
     pid_t child = 0;
     const int spawned =
-        posix_spawn(&child, KORVEL_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&child, call.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(input.read);
     close(output.write);

@@ -43,9 +43,9 @@ TEST(ToolShell, RunsAScriptInOrderUntilQuit) {
                                         kSignedId + "  " + kSignedDate, kFarId + "  not signed",
                                         "signed " + kUnsignedId, "cleared " + kUnsignedId}));
     // No prompt: standard input is not a terminal. Nothing after quit ran.
-    EXPECT_EQ(Lines(run.err),
-              (std::vector<std::string>{"korvel: unknown command 'frobnicate'",
-                                        "usage: COMMAND [ARGS]", "error 1 (STATUS_SUCCESS): " + kBadRecordUtf8}));
+    EXPECT_EQ(Lines(run.err), (std::vector<std::string>{
+                                  "korvel: unknown command 'frobnicate'", "usage: COMMAND [ARGS]",
+                                  "error 1 STATUS_SUCCESS: " + kBadRecordShown}));
 }
 
 TEST(ToolShell, ExitCodeIsTheWorstOfItsLines) {

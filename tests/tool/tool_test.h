@@ -16,6 +16,18 @@ inline const std::string kWriteErrorUtf8 = "Ошибка записи памят
 inline const std::string kReadErrorUtf8 = "Ошибка чтения памяти";
 inline const std::string kBadRecordUtf8 = "Неправильная метка";
 
+// The library's texts as korvel prints them: the Russian, and beside it what it means.
+inline const std::string kNoReaderShown = kNoReaderUtf8 + " (reader not found)";
+inline const std::string kBadPowerShown =
+    kBadPowerUtf8 + " (power out of range: the library takes 10 to 30 dB)";
+inline const std::string kWriteErrorShown = kWriteErrorUtf8 + " (memory write error)";
+inline const std::string kReadErrorShown = kReadErrorUtf8 + " (memory read error)";
+inline const std::string kBadRecordShown =
+    kBadRecordUtf8 + " (wrong tag: its record is cleared or is not this tag's)";
+inline std::string TagNotFoundShown(const std::string& id) {
+    return kTagNotFoundUtf8 + id + " (tag not found: " + id + ")";
+}
+
 // The tags of FieldText(), by their part in the tests.
 inline const std::string kUnsignedId = AcceptedId("A1");
 inline const std::string kSignedId = AcceptedId("A2");  // signed 2009-03-15 (day 1169), mark 1

@@ -8,12 +8,10 @@ namespace korvel::tool {
 namespace {
 
 std::string TakeOpenAttempts(const std::string& value, Options& options) {
-    const std::optional<int> attempts = ParseInt(value);
-    if (!attempts) {
-        return "--open-attempts needs a whole number";
-    }
-    options.open_attempts = *attempts;
-    return "";
+    std::string problem;
+    options.open_attempts =
+        static_cast<int>(NumberIn(value, kAttemptsRange, "--open-attempts", problem).value_or(0));
+    return problem;
 }
 
 template <bool Options::*flag>
@@ -42,6 +40,8 @@ class LineParser {
   private:
     // The deepest command the words named: "power set" rather than "power".
     const Command* Chosen() const;
+    // The command that "help" or "--help" names, deepest first: "power set"; or "".
+    std::string HelpTopic() const;
     std::optional<Result> Problem(const Command* chosen, const std::string& problem) const;
 
     CLI::App app_;
@@ -55,8 +55,9 @@ class LineParser {
 LineParser::LineParser(bool with_globals) : with_globals_(with_globals) {
     app_.set_help_flag();
     app_.allow_extras();
+    // "COMMAND --help" is "help COMMAND", on the command line and in the shell alike.
+    app_.add_flag("-h,--help", parsed_.options.help);
     if (with_globals) {
-        app_.add_flag("-h,--help", parsed_.options.help);
         for (const GlobalOption& option : GlobalOptionTable()) {
             const std::string name(option.name);
             const auto take = [this, &option](const std::string& value) {
@@ -83,8 +84,8 @@ LineParser::LineParser(bool with_globals) : with_globals_(with_globals) {
         // Words the command does not know go up to the line, where they are reported.
         sub->allow_extras()->fallthrough();
         Given& given = given_[&command];
-        for (const std::string_view argument : command.arguments) {
-            const std::string name(argument);
+        for (const CommandArgument& argument : command.arguments) {
+            const std::string name(argument.name);
             sub->add_option_function<std::string>(
                 name, [&given, name](const std::string& value) { given[name] = value; });
         }
@@ -100,11 +101,22 @@ LineParser::LineParser(bool with_globals) : with_globals_(with_globals) {
 const Command* LineParser::Chosen() const {
     const Command* chosen = nullptr;
     for (const Command& command : CommandTable()) {
+        // A command comes after the one it hangs under; help comes after the commands it names.
         if (commands_.at(&command)->parsed()) {
-            chosen = &command;  // a command comes after the one it hangs under
+            chosen = &command;
         }
     }
     return chosen;
+}
+
+std::string LineParser::HelpTopic() const {
+    std::string topic;
+    for (const Command& command : CommandTable()) {
+        if (command.kind != CommandKind::help && commands_.at(&command)->parsed()) {
+            topic = command.name;
+        }
+    }
+    return topic;
 }
 
 std::optional<Result> LineParser::Problem(const Command* chosen, const std::string& problem) const {
@@ -136,7 +148,13 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
         parsed_.usage_error = Problem(nullptr, option_problem_);
         return std::move(parsed_);
     }
+    // The words after "help" name the command it explains, so they are commands of their own
+    // to CLI11; the command named is not run, and its arguments are not checked.
+    if (chosen != nullptr && chosen->kind == CommandKind::help && !HelpTopic().empty()) {
+        parsed_.options.help = true;
+    }
     if (parsed_.options.help || parsed_.options.version) {
+        parsed_.request.topic = HelpTopic();
         return std::move(parsed_);
     }
     const std::vector<std::string> extra = app_.remaining();
@@ -162,22 +180,6 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
         parsed_.usage_error = Problem(chosen, problem);
     }
     return std::move(parsed_);
-}
-
-// "  NAME ARGS" padded to the column where the summary starts.
-std::string HelpRow(std::string left, std::string_view right) {
-    constexpr size_t kColumn = 26;
-    left = "  " + left;
-    left.resize(std::max(kColumn, left.size() + 2), ' ');
-    std::string row;
-    size_t start = 0;
-    while (start <= right.size()) {
-        const size_t end = std::min(right.find('\n', start), right.size());
-        row += (row.empty() ? left : std::string(kColumn, ' ')) +
-               std::string(right.substr(start, end - start)) + "\n";
-        start = end + 1;
-    }
-    return row;
 }
 
 }  // namespace
@@ -207,6 +209,21 @@ ParsedLine ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 ParsedLine ParseShellLine(const Words& words) { return LineParser(false).Parse(words); }
+
+std::string HelpFor(const std::string& topic, std::string_view usage_prefix) {
+    if (topic.empty()) {
+        return HelpText();
+    }
+    std::string text;
+    for (const Command& command : CommandTable()) {
+        // "help power" explains "power set" too.
+        if (command.name == topic || command.name.starts_with(topic + " ")) {
+            text += (text.empty() ? "usage: " : "\nusage: ") + std::string(usage_prefix) +
+                    command.Help();
+        }
+    }
+    return text;
+}
 
 std::string HelpText() {
     std::string text =

@@ -50,6 +50,10 @@ ParsedLine ParseShellLine(const Words& words);
 // The whole --help text.
 std::string HelpText();
 
+// "help TOPIC": the help of the command TOPIC and of those under it, usage lines starting
+// "usage: " and `usage_prefix`; the whole help text for an empty topic.
+std::string HelpFor(const std::string& topic, std::string_view usage_prefix);
+
 // The one-line usage for a command line that could not be understood.
 inline constexpr const char* kShortUsage =
     "usage: korvel [OPTIONS] COMMAND [ARGS]  (korvel --help lists them)";

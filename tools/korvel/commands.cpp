@@ -1,8 +1,9 @@
 #include "commands.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "checked_input.h"
+#include "library_texts.h"
 #include "output.h"
 
 namespace korvel::tool {
@@ -10,29 +11,20 @@ namespace {
 
 // ---- Arguments ----------------------------------------------------------------------------
 
-// IDs go to the library as bytes and may come back inside its Windows-1251 error text, so
-// only printable ASCII survives that trip unchanged. Case is left alone: the library decides
-// what matches.
-std::string CheckId(const std::string& id) {
-    const bool printable = std::all_of(id.begin(), id.end(), [](char c) {
-        return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
-    });
-    return printable ? "" : "ID must be printable ASCII without spaces, like the survey lists it";
-}
+// The clear mark: WriteTag clears the record instead of writing a mark.
+constexpr uint64_t kClearMark = KORVEL_MARK_CLEAR;
 
-std::optional<korvel_mark_t> ParseMark(std::string_view text) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
+// The tag keeps one byte of the mark, so a mark that does not fit is refused, not cut.
+std::optional<korvel_mark_t> ParseMark(std::string_view text, std::string& problem) {
+    const std::optional<uint64_t> mark = ParseNumber(text);
+    if (mark && (*mark <= 255 || *mark == kClearMark)) {
+        return static_cast<korvel_mark_t>(*mark);
     }
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        value > 0xFFFFFFFFu) {
-        return std::nullopt;
-    }
-    return static_cast<korvel_mark_t>(value);
+    problem =
+        "MARK must be a number from 0 to 255 (decimal, or hex with 0x), or 4294967295 "
+        "(0xFFFFFFFF) for a cleared record; not '" +
+        Printable(text) + "'";
+    return std::nullopt;
 }
 
 std::string ParseNothing(const Given&, Request&) { return ""; }
@@ -43,13 +35,23 @@ std::optional<std::string> Word(const Given& given, std::string_view name) {
     return found == given.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
+std::string ParseHelp(const Given& given, Request& request) {
+    request.topic = Word(given, "COMMAND").value_or("");
+    const std::vector<Command>& table = CommandTable();
+    const bool known = request.topic.empty() ||
+                       std::any_of(table.begin(), table.end(), [&](const Command& command) {
+                           return command.name == request.topic;
+                       });
+    return known ? "" : "no command '" + Printable(request.topic) + "'";
+}
+
 std::string ParseId(const Given& given, Request& request) {
     const std::optional<std::string> id = Word(given, "ID");
     if (!id) {
         return "missing tag ID";
     }
     request.id = *id;
-    return CheckId(request.id);
+    return IdProblem(request.id);
 }
 
 std::string ParseIdAndMark(const Given& given, Request& request) {
@@ -59,12 +61,13 @@ std::string ParseIdAndMark(const Given& given, Request& request) {
         return "missing tag ID or MARK";
     }
     request.id = *id;
-    const std::optional<korvel_mark_t> mark = ParseMark(*mark_text);
-    if (!mark) {
-        return "MARK must be a number from 0 to 4294967295 (or 0x0 to 0xFFFFFFFF)";
+    if (std::string problem = IdProblem(request.id); !problem.empty()) {
+        return problem;
     }
-    request.mark = *mark;
-    return CheckId(request.id);
+    std::string problem;
+    const std::optional<korvel_mark_t> mark = ParseMark(*mark_text, problem);
+    request.mark = mark.value_or(0);
+    return problem;
 }
 
 std::string ParsePowerSet(const Given& given, Request& request) {
@@ -72,12 +75,9 @@ std::string ParsePowerSet(const Given& given, Request& request) {
     if (!text) {
         return "missing DB";
     }
-    const std::optional<int> power_db = ParseInt(*text);
-    if (!power_db) {
-        return "DB must be a whole number of decibels";
-    }
-    request.number = *power_db;
-    return "";
+    std::string problem;
+    request.number = static_cast<int>(NumberIn(*text, kPowerRange, "DB", problem).value_or(0));
+    return problem;
 }
 
 std::string ParseSurvey(const Given& given, Request& request) {
@@ -86,12 +86,10 @@ std::string ParseSurvey(const Given& given, Request& request) {
     if (!text) {
         return "";
     }
-    const std::optional<int> attempts = ParseInt(*text);
-    if (!attempts) {
-        return "N must be a whole number";
-    }
-    request.number = *attempts;
-    return "";
+    std::string problem;
+    request.number =
+        static_cast<int>(NumberIn(*text, kAttemptsRange, "--attempts", problem).value_or(0));
+    return problem;
 }
 
 // ---- Results ------------------------------------------------------------------------------
@@ -101,18 +99,18 @@ Result LibraryFailure(std::string command, const Reader& reader,
                       std::string_view when_silent = {}) {
     LibraryError error = reader.LastError();
     if (error.text.empty()) {
-        error.text = error.status == KORVEL_STATUS_SUCCESS && !when_silent.empty()
-                         ? std::string(when_silent)
-                         : SilentFailureText(error.status);
+        error.text = SilentFailureText(error.status, when_silent);
     }
     return Failure(std::move(command), error);
 }
 
 // A result text of the library that the tool cannot take apart: the library broke its word.
 Result UnreadableText(std::string command, std::string_view export_name, std::string_view text) {
-    return Failure(std::move(command),
-                   {1, std::string(export_name) + " returned a text of unknown form: \"" +
-                           std::string(text) + "\""});
+    return Failure(
+        std::move(command),
+        {1,
+         std::string(export_name) + " returned a text of unknown form: \"" + Printable(text) + "\"",
+         ""});
 }
 
 // ---- Handlers -----------------------------------------------------------------------------
@@ -260,9 +258,11 @@ Result RunSurvey(Reader& reader, const Request& request) {
     if (after.status != KORVEL_STATUS_SUCCESS) {
         const std::string text_after =
             after.text.empty() ? SilentFailureText(after.status) : after.text;
-        result.lines.push_back("(last status " + StatusLabel(after.status) + ": " + text_after +
-                               ")");
+        result.lines.push_back("(last status " + StatusLabel(after.status) + ": " +
+                               WithEnglish(text_after, after.english) + ")");
+        result.fields["status_name"] = NameOrNull(after.status);
         result.fields["error"] = text_after;
+        result.fields["message_en"] = after.english.empty() ? text_after : after.english;
     }
     result.tags = std::move(*tags);
     return result;
@@ -272,8 +272,9 @@ Result RunSurvey(Reader& reader, const Request& request) {
 
 std::string Command::Usage() const {
     std::string usage(name);
-    for (const std::string_view argument : arguments) {
-        usage += " " + std::string(argument);
+    for (const CommandArgument& argument : arguments) {
+        usage += argument.optional ? " [" + std::string(argument.name) + "]"
+                                   : " " + std::string(argument.name);
     }
     for (const CommandOption& option : options) {
         usage += " [" + std::string(option.name) + " " + std::string(option.value) + "]";
@@ -281,7 +282,40 @@ std::string Command::Usage() const {
     return usage;
 }
 
+std::string Command::Help() const {
+    std::string text = Usage() + "\n\n" + std::string(summary) + "\n";
+    if (!arguments.empty() || !options.empty()) {
+        text += "\n";
+    }
+    for (const CommandArgument& argument : arguments) {
+        text += HelpRow(argument.name, argument.help);
+    }
+    for (const CommandOption& option : options) {
+        text += HelpRow(std::string(option.name) + " " + std::string(option.value), option.help);
+    }
+    return text;
+}
+
+std::string HelpRow(std::string_view left, std::string_view right) {
+    constexpr size_t kColumn = 26;
+    std::string first = "  " + std::string(left);
+    first.resize(std::max(kColumn, first.size() + 2), ' ');
+    std::string row;
+    size_t start = 0;
+    while (start <= right.size()) {
+        const size_t end = std::min(right.find('\n', start), right.size());
+        row += (row.empty() ? first : std::string(kColumn, ' ')) +
+               std::string(right.substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return row;
+}
+
 const std::vector<Command>& CommandTable() {
+    static const CommandArgument kId = {
+        "ID",
+        "the tag's ID text as survey lists it: upper-case hex, two digits a byte,\n"
+        "starting with the accepted prefix " KORVEL_ACCEPTED_PREFIX};
     static const std::vector<Command> table = {
         {"version", {}, {}, "the reader's version", CommandKind::reader, ParseNothing, RunVersion},
         {"power",
@@ -292,29 +326,29 @@ const std::vector<Command>& CommandTable() {
          ParseNothing,
          RunPower},
         {"power set",
-         {"DB"},
+         {{"DB", "the power in dB, 0 to 255; the library takes 10 to 30 and refuses others"}},
          {},
          "set the transmit power (the library accepts 10 to 30 dB)",
          CommandKind::reader,
          ParsePowerSet,
          RunPowerSet},
         {"sign",
-         {"ID"},
+         {kId},
          {},
          "sign a tag: mark 1 and today's date",
          CommandKind::reader,
          ParseId,
          RunSign},
         {"write",
-         {"ID", "MARK"},
+         {kId, {"MARK", "0 to 255 (the tag keeps one byte), or 4294967295 for a cleared record"}},
          {},
-         "sign a tag with your own mark (low 8 bits kept; 4294967295 clears)",
+         "sign a tag with a mark of your own",
          CommandKind::reader,
          ParseIdAndMark,
          RunWrite},
-        {"clear", {"ID"}, {}, "clear a tag's signature", CommandKind::reader, ParseId, RunClear},
+        {"clear", {kId}, {}, "clear a tag's signature", CommandKind::reader, ParseId, RunClear},
         {"check",
-         {"ID"},
+         {kId},
          {},
          "check a tag's signature: its mark and sign date",
          CommandKind::reader,
@@ -322,7 +356,7 @@ const std::vector<Command>& CommandTable() {
          RunCheck},
         {"survey",
          {},
-         {{"--attempts", "N", "inventories per power setting (default 3)"}},
+         {{"--attempts", "N", "inventories per power setting, 1 to 100 (default 3)"}},
          "list the tags in the field with their sign dates",
          CommandKind::reader,
          ParseSurvey,
@@ -341,6 +375,20 @@ const std::vector<Command>& CommandTable() {
          CommandKind::demo,
          ParseNothing,
          nullptr},
+        {"help",
+         {{"COMMAND", "a command to explain; without it, all of them", true}},
+         {},
+         "explain the commands, or one of them",
+         CommandKind::help,
+         ParseHelp,
+         nullptr},
+        {"quit",
+         {},
+         {},
+         "in the shell: close the reader and leave",
+         CommandKind::quit,
+         ParseNothing,
+         nullptr},
     };
     return table;
 }
@@ -354,23 +402,6 @@ const Command* FindCommand(std::string_view name) {
 
 Result RunRequest(Reader& reader, const Request& request) {
     return request.command->run(reader, request);
-}
-
-std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::string SilentFailureText(int status) {
-    if (status == KORVEL_STATUS_SUCCESS) {
-        return "the call failed and the library gave no error text";
-    }
-    return "the reader SDK reported status " + std::to_string(status) +
-           " (the library has no text for SDK statuses)";
 }
 
 }  // namespace korvel::tool

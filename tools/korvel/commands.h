@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checked_input.h"
 #include "reader.h"
 #include "result.h"
 
@@ -15,12 +16,20 @@ namespace korvel::tool {
 
 using Words = std::vector<std::string>;
 
-// Reader commands run on an open reader; shell and demo are whole sessions that main runs.
-enum class CommandKind { reader, shell, demo };
+// Reader commands run on an open reader; shell and demo are whole sessions that main runs;
+// help explains the others without loading anything; quit ends the shell.
+enum class CommandKind { reader, shell, demo, help, quit };
 
 // The words a command line gave one command, by the name of the argument or option they belong
 // to ("ID", "--attempts"). What was not given is absent.
 using Given = std::map<std::string, std::string, std::less<>>;
+
+// A positional argument of one command: "ID".
+struct CommandArgument {
+    std::string_view name;
+    std::string_view help;
+    bool optional = false;
+};
 
 // An option of one command: "--attempts N".
 struct CommandOption {
@@ -34,7 +43,7 @@ struct Request;
 struct Command {
     // "power set" is the word "set" after "power": a command of its own in the table.
     std::string_view name;
-    std::vector<std::string_view> arguments;  // positional, in order, as usage shows them
+    std::vector<CommandArgument> arguments;  // positional, in order
     std::vector<CommandOption> options;
     std::string_view summary;
     CommandKind kind;
@@ -43,8 +52,10 @@ struct Command {
     // Runs the request on an open reader; null for shell and demo.
     Result (*run)(Reader& reader, const Request& request);
 
-    // "write ID MARK", "survey [--attempts N]"
+    // "write ID MARK", "survey [--attempts N]", "help [COMMAND]"
     std::string Usage() const;
+    // Usage, summary, and what each argument and option means, for "help COMMAND".
+    std::string Help() const;
 };
 
 // One command line, checked and ready to run.
@@ -52,10 +63,15 @@ struct Request {
     const Command* command = nullptr;
     std::string id;
     korvel_mark_t mark = 0;
-    int number = 0;  // power set: dB; survey: attempts
+    int number = 0;     // power set: dB; survey: attempts
+    std::string topic;  // help: the command asked about; empty for all of them
 };
 
 const std::vector<Command>& CommandTable();
+
+// One row of a help text: "  LEFT" padded to the column where `right` starts; each further line
+// of `right` starts at that column.
+std::string HelpRow(std::string_view left, std::string_view right);
 
 // The command of that name ("power set"), or null.
 const Command* FindCommand(std::string_view name);
@@ -66,10 +82,9 @@ inline constexpr int kDefaultSurveyAttempts = 3;
 // Runs a reader command's request.
 Result RunRequest(Reader& reader, const Request& request);
 
-// A whole decimal int, nothing around it.
-std::optional<int> ParseInt(std::string_view text);
-
-// The explanation for a failure the library left without an error text.
-std::string SilentFailureText(int status);
+// The ranges korvel takes. A power outside 10 to 30 dB is left to the library to refuse, as it
+// does for every host; 0 attempts would survey or discover nothing.
+inline constexpr NumberRange kPowerRange = {0, 255};
+inline constexpr NumberRange kAttemptsRange = {1, 100};
 
 }  // namespace korvel::tool

@@ -31,7 +31,7 @@ void* FindSymbol(Handle handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(handle, name));
 }
 
-std::string ExecutableDirectory() {
+std::string ThisExecutableDirectory() {
     char path[MAX_PATH] = "";
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string_view full(path, length);
@@ -61,7 +61,7 @@ Handle OpenLibrary(const std::string& path, std::string& error) {
 // functions resolve through the library that loaded it.
 void* FindSymbol(Handle handle, const char* name) { return dlsym(handle, name); }
 
-std::string ExecutableDirectory() {
+std::string ThisExecutableDirectory() {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0) {
@@ -91,6 +91,8 @@ void BindOptional(Handle handle, const char* name, Function& function) {
 
 }  // namespace
 
+std::string ExecutableDirectory() { return ThisExecutableDirectory(); }
+
 std::string LibraryPath(const std::string& requested) {
     if (!requested.empty()) {
         return requested;
@@ -99,7 +101,7 @@ std::string LibraryPath(const std::string& requested) {
         from_environment != nullptr && *from_environment != '\0') {
         return from_environment;
     }
-    const std::string directory = ExecutableDirectory();
+    const std::string directory = ThisExecutableDirectory();
     if (!directory.empty()) {
         const std::string beside = directory + "/" + kLibraryFileName;
         if (FileExists(beside)) {

@@ -43,6 +43,10 @@ struct LoadedLibrary {
     SimControl sim;
 };
 
+// The directory of this executable, where the library reads its settings file Korvel.ini; empty
+// when the system does not say.
+std::string ExecutableDirectory();
+
 // Where the library is looked for: `requested` when not empty, else $KORVEL_LIBRARY, else the
 // library file next to this executable when it is there, else the plain file name for the
 // system's search path.

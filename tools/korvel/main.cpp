@@ -54,6 +54,10 @@ std::optional<LoadedLibrary> LoadQuietlyAboutField(const Options& options, std::
 
 int Run(const Options& options, const Request& request) {
     const CommandKind kind = request.command->kind;
+    if (kind == CommandKind::quit) {
+        return UsageFailure("quit ends a shell session; there is none to end",
+                            "usage: korvel shell");
+    }
     if (kind == CommandKind::demo && !options.field.empty()) {
         return UsageFailure("demo runs on the built-in field; leave out --field",
                             "usage: korvel demo");
@@ -102,6 +106,8 @@ int Run(const Options& options, const Request& request) {
         case CommandKind::demo:
             return RunDemo(session);
         case CommandKind::reader:
+        case CommandKind::help:
+        case CommandKind::quit:
             break;
     }
     if (!session.Open()) {
@@ -118,8 +124,10 @@ int Run(const Options& options, const Request& request) {
 int main(int argc, char* argv[]) {
     using namespace korvel::tool;
     const ParsedLine parsed = ParseCommandLine(argc, argv);
-    if (parsed.options.help) {
-        std::fputs(HelpText().c_str(), stdout);
+    const CommandKind kind =
+        parsed.request.command ? parsed.request.command->kind : CommandKind::reader;
+    if (parsed.options.help || (kind == CommandKind::help && !parsed.usage_error)) {
+        std::fputs(HelpFor(parsed.request.topic, "korvel ").c_str(), stdout);
         return 0;
     }
     if (parsed.options.version) {

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "status/status_table.h"
+#include "library_texts.h"
 
 namespace korvel::tool {
 namespace {
@@ -40,14 +40,18 @@ Json JsonOfTrace(const std::vector<TraceCall>& calls) {
 
 }  // namespace
 
-std::string StatusLabel(int status) {
-    const std::string_view name = StatusName(status);
-    const std::string number = std::to_string(status);
-    return name.empty() ? number : number + " (" + std::string(name) + ")";
+Json NameOrNull(int status) {
+    const std::string name = StatusNameOf(status);
+    return name.empty() ? Json(nullptr) : Json(name);
+}
+
+std::string WithEnglish(const std::string& text, const std::string& english) {
+    return english.empty() || english == text ? text : text + " (" + english + ")";
 }
 
 std::string ErrorLineOf(const Result& failure) {
-    return "error " + StatusLabel(failure.status) + ": " + failure.error;
+    return "error " + StatusLabel(failure.status) + ": " +
+           WithEnglish(failure.error, failure.english);
 }
 
 SilencedStderr::SilencedStderr() {
@@ -119,7 +123,9 @@ void Output::EmitJson(const Result& result) {
             break;
         case Result::Kind::failure:
             object["status"] = result.status;
+            object["status_name"] = NameOrNull(result.status);
             object["error"] = result.error;
+            object["message_en"] = result.english.empty() ? result.error : result.english;
             ErrorLine(ErrorLineOf(result));
             break;
         case Result::Kind::usage:

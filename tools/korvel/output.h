@@ -67,10 +67,13 @@ class SilencedStderr {
     int saved_ = -1;
 };
 
-// The status number, and for a status of the library's own its name: "8 (STATUS_BAD_POWER)".
-std::string StatusLabel(int status);
+// A library text with its English meaning beside it: "TEXT (ENGLISH)".
+std::string WithEnglish(const std::string& text, const std::string& english);
 
-// "error STATUS: TEXT" for a failure, STATUS as StatusLabel gives it.
+// The status's name for JSON's "status_name": null for an SDK status.
+Json NameOrNull(int status);
+
+// "error STATUS NAME: TEXT (ENGLISH)" for a failure.
 std::string ErrorLineOf(const Result& failure);
 
 }  // namespace korvel::tool

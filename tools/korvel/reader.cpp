@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "library_texts.h"
 #include "text_codec.h"
 
 namespace korvel::tool {
@@ -85,7 +86,7 @@ std::optional<std::string> Reader::Survey(int attempts) {
 LibraryError Reader::LastError() const {
     std::vector<char> buffer = EmptyText(kErrorRoom + longest_id_);
     const int status = api_.get_error(buffer.data());
-    return {status, Utf8FromCp1251(buffer.data())};
+    return {status, Utf8FromCp1251(buffer.data()), EnglishOf(buffer.data())};
 }
 
 void Reader::NoteId(const std::string& id) {

@@ -13,6 +13,7 @@ namespace korvel::tool {
 struct LibraryError {
     int status = 1;
     std::string text;
+    std::string english;  // what the text means, when it is one of the library's
 };
 
 class Reader {

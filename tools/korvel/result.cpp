@@ -14,6 +14,7 @@ Result Failure(std::string command, const LibraryError& error) {
     result.kind = Result::Kind::failure;
     result.status = error.status;
     result.error = error.text;
+    result.english = error.english;
     return result;
 }
 

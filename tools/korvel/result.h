@@ -28,6 +28,7 @@ struct Result {
     // Failure: the library's status and its error text in UTF-8.
     int status = 1;
     std::string error;
+    std::string english;  // the error's meaning, when it is a text of the library's
 
     // Usage error: what is wrong with the command line, and the command's usage.
     std::string problem;

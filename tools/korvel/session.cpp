@@ -1,6 +1,17 @@
 #include "session.h"
 
+#include "library_texts.h"
+
 namespace korvel::tool {
+namespace {
+
+// The settings file the library reads: Korvel.ini beside the host executable, korvel here.
+std::string SettingsFile() {
+    const std::string directory = ExecutableDirectory();
+    return directory.empty() ? "Korvel.ini beside korvel" : directory + "/Korvel.ini";
+}
+
+}  // namespace
 
 bool Session::Open() {
     if (!reader_.Open(open_attempts_)) {
@@ -11,8 +22,9 @@ bool Session::Open() {
     // behind as the last status.
     const LibraryError after = reader_.LastError();
     if (after.status != KORVEL_STATUS_SUCCESS) {
-        output_.ErrorLine("warning " + StatusLabel(after.status) + ": " + after.text +
-                          " (left by OpenReader)");
+        output_.ErrorLine("warning " + StatusLabel(after.status) + ": " +
+                          WithEnglish(after.text, after.english) +
+                          ", left by OpenReader applying Power1 of " + SettingsFile());
     }
     return true;
 }

@@ -18,11 +18,24 @@ Words SplitWords(const std::string& line) {
     return words;
 }
 
-Result ShellHelp() {
+// "help" lists what a shell line can be; "help COMMAND" explains one.
+Result ShellHelp(const std::string& topic) {
     Result result = Success("help");
+    if (!topic.empty()) {
+        const std::string text = HelpFor(topic, "");
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find('\n', start);
+            result.lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        result.fields["topic"] = topic;
+        result.fields["text"] = text;
+        return result;
+    }
     Json usages = Json::array();
     for (const Command& command : CommandTable()) {
-        if (command.kind != CommandKind::reader) {
+        if (command.kind != CommandKind::reader && command.kind != CommandKind::help &&
+            command.kind != CommandKind::quit) {
             continue;
         }
         std::string line = command.Usage();
@@ -30,8 +43,6 @@ Result ShellHelp() {
         result.lines.push_back(line + std::string(command.summary));
         usages.push_back(command.Usage());
     }
-    result.lines.push_back("help                    this list");
-    result.lines.push_back("quit                    close the reader and leave");
     result.fields["commands"] = usages;
     return result;
 }
@@ -60,15 +71,17 @@ int RunShell(Session& session, std::istream& input, bool interactive) {
         if (words.empty() || words.front().starts_with("#")) {
             continue;  // blank lines and comments, for scripts
         }
-        if (words.front() == "quit" || words.front() == "exit") {
+        ParsedLine parsed = ParseShellLine(words);
+        const CommandKind kind =
+            parsed.request.command ? parsed.request.command->kind : CommandKind::reader;
+        if (!parsed.usage_error && kind == CommandKind::quit) {
             break;
         }
-        if (words.front() == "help") {
-            session.Print(ShellHelp());
+        if (parsed.options.help || (!parsed.usage_error && kind == CommandKind::help)) {
+            session.Print(ShellHelp(parsed.request.topic));
             continue;
         }
-        ParsedLine parsed = ParseShellLine(words);
-        if (!parsed.usage_error && parsed.request.command->kind != CommandKind::reader) {
+        if (!parsed.usage_error && kind != CommandKind::reader) {
             parsed.usage_error = UsageError(
                 words.front(), words.front() + " is not available inside the shell", "help");
         }
