@@ -1,0 +1,91 @@
+import re
+
+import pytest
+
+import korvel
+from korvel import BufferTooSmall, Korvel, KorvelError
+
+SIGNED = "3074257BF719000000000002"  # the demo field's tag signed on 2026-11-02 with mark 1
+CLEARED = "3074257BF719000000000001"
+ABSENT = "3074257BF7190000000000FF"
+DATE = re.compile(r"^\d{4}-\d{2}-\d{2}$")
+
+
+def test_reader_facts(reader):
+    assert reader.version() == "012AFF"
+    assert (reader.power(), reader.optimal_power()) == (15, 20)
+    reader.set_power(22)
+    assert reader.power() == 22
+
+
+def test_survey_lists_the_demo_field_in_the_library_order(reader):
+    assert reader.survey(attempts=1) == [
+        (CLEARED, None),
+        (SIGNED, "2026-11-02"),
+        ("3074257BF719000000000003", None),
+        ("3074257BF719000000000006", None),
+        ("3074257BF719000000000005", None),
+    ]
+
+
+def test_sign_check_clear_round_trip(reader):
+    reader.sign(CLEARED)
+    mark, date = reader.check(CLEARED)
+    assert mark == 1 and DATE.match(date)
+
+    # The tag keeps the low 8 bits of the mark.
+    reader.write(CLEARED, 300)
+    assert reader.check(CLEARED)[0] == 300 % 256
+
+    reader.clear(CLEARED)
+    with pytest.raises(KorvelError) as failure:
+        reader.check(CLEARED)
+    assert (failure.value.status, failure.value.text) == (1, "Неправильная метка")
+
+
+@pytest.mark.parametrize(
+    "call, status, text",
+    [
+        (lambda r: r.sign(ABSENT), 6, "Не найдена метка " + ABSENT),
+        (lambda r: r.check(ABSENT), 1, ""),
+        (lambda r: r.set_power(40), 8, "10 < Мощность > 30"),
+    ],
+    ids=["sign an absent tag", "check an absent tag", "power out of range"],
+)
+def test_failures_carry_the_library_status_and_text(reader, call, status, text):
+    with pytest.raises(KorvelError) as failure:
+        call(reader)
+    assert (failure.value.status, failure.value.text) == (status, text)
+    assert reader.last_error() == (status, text)
+
+
+def test_no_reader(library_path, load_field):
+    load_field("reader found-from-call 0\n")
+    lib = Korvel(library_path)
+    with pytest.raises(KorvelError) as failure:
+        lib.open(attempts=1)
+    assert failure.value.status == korvel.STATUS_NO_READER
+    assert failure.value.text == "Считыватель не найден"
+    with pytest.raises(KorvelError):
+        lib.power()
+
+
+def test_longest_id_error_text_fits(library_path, load_field):
+    # A field without the wanted tag, asked for an ID of the longest length the binding passes.
+    load_field("tag 3074257BF719000000000001\n")
+    longest = "3074257BF719" + "0" * (korvel.ID_TEXT_MAX - 12)
+    with Korvel(library_path) as reader, pytest.raises(KorvelError) as failure:
+        reader.sign(longest)
+    assert failure.value.text == "Не найдена метка " + longest
+
+
+def test_a_survey_larger_than_its_room_is_caught(reader):
+    with pytest.raises(BufferTooSmall):
+        reader.survey(attempts=1, max_tags=1)
+
+
+@pytest.mark.parametrize("bad", ["3074257bf719000000000001", "30742", "XY", "", "A" * 66, 7])
+def test_ids_are_checked_before_any_call(reader, bad):
+    with pytest.raises(ValueError):
+        reader.sign(bad)
+    assert reader.last_error() == (1, "")

@@ -1,0 +1,43 @@
+# Builds one host project against Korvel and runs it, as the host's author would:
+#   cmake -DSOURCE=dir -DBINARY=dir -DEXIT=code [-DJOBS=n] -P host_build.cmake
+#         -- configure options... -- command args...
+# BINARY is emptied first, so every run configures afresh. Fails unless every step works and
+# the command exits with EXIT; the command's output is the test's output.
+cmake_minimum_required(VERSION 3.25)
+set(configure_options)
+set(command)
+set(part none)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(index RANGE ${last})
+    set(argument "${CMAKE_ARGV${index}}")
+    if(argument STREQUAL "--")
+        if(part STREQUAL "none")
+            set(part options)
+        else()
+            set(part command)
+        endif()
+    elseif(part STREQUAL "options")
+        list(APPEND configure_options "${argument}")
+    elseif(part STREQUAL "command")
+        list(APPEND command "${argument}")
+    endif()
+endforeach()
+if(NOT JOBS)
+    set(JOBS 2)
+endif()
+
+file(REMOVE_RECURSE ${BINARY})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} ${configure_options}
+    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "configuring ${SOURCE} failed:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} --parallel ${JOBS}
+    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "building ${SOURCE} failed:\n${output}")
+endif()
+execute_process(COMMAND ${command} WORKING_DIRECTORY ${BINARY} RESULT_VARIABLE result)
+if(NOT result STREQUAL "${EXIT}")
+    message(FATAL_ERROR "${command} exited with ${result}, not ${EXIT}")
+endif()
