@@ -247,7 +247,7 @@ std::string HelpText() {
         "\n"
         "Tag IDs are the hexadecimal ID texts that survey lists.\n"
         "Exit status: 0 success; 1 failure (\"error STATUS: TEXT\" on standard error);\n"
-        "2 usage error.\n";
+        "2 usage error; 3 the library wrote past a buffer korvel gave it.\n";
     return text;
 }
 

@@ -1,27 +1,50 @@
 #include "reader.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "guarded_buffer.h"
 #include "library_texts.h"
+#include "status/error_texts.h"
+#include "status/status_table.h"
 #include "text_codec.h"
 
 namespace korvel::tool {
 namespace {
 
-// The library never learns a buffer's size, so each one is sized for the most its text can be.
-// Version: two characters per version byte; readers report a few bytes.
-constexpr size_t kVersionRoom = 4096;
-// Check: "/", up to three digits, "/", and a ten-character date or the library's 30-odd
-// character text for a date it cannot convert.
-constexpr size_t kCheckRoom = 256;
-// Survey: about 36 characters per tag with a 96-bit ID ("ID:YYYY-MM-DD;"), so 64 KiB holds
-// some 1800 tags, far more than a reader's field.
-constexpr size_t kSurveyRoom = 64 * 1024;
-// Error texts: the longest fixed text is some 20 characters; the not-found text adds the ID.
-constexpr size_t kErrorRoom = 256;
+// The library never learns a buffer's size, so each one is sized for the most its text can be,
+// as far as the tool can tell, and ends at a guard page for what goes beyond (GuardedBuffer).
 
-// A buffer holding the empty text, as the appending exports expect.
-std::vector<char> EmptyText(size_t room) { return std::vector<char>(room, '\0'); }
+// Version: two characters per version byte, for versions of up to 64 KiB.
+constexpr size_t kLongestVersionBytes = 64 * 1024;
+constexpr size_t kVersionRoom = 2 * kLongestVersionBytes + 1;
+
+// Check: "/", up to three digits, "/", and a ten-character date or the 32-character text of a
+// date that cannot be converted ("INCORRECT TIME VALUE [FFFFFFFF].").
+constexpr size_t kCheckRoom = 2 + 3 + 32 + 1;
+
+// Survey: "ID:DATE;" for each of the up to 65535 tags of an inventory (its count is 16 bits),
+// for IDs of up to 64 bytes.
+constexpr size_t kLongestIdBytes = 64;
+constexpr size_t kSurveyRoom = 65535 * (2 * kLongestIdBytes + 1 + 32 + 1) + 1;
+
+// Error texts: the longest text that quotes nothing, or the not-found text with the longest ID
+// the tool has passed.
+constexpr size_t LongestFixedErrorText() {
+    size_t longest = sizeof error_text::WRITE_ERROR - 1;
+    for (const size_t length :
+         {sizeof error_text::READ_ERROR - 1, sizeof error_text::BAD_RECORD - 1}) {
+        longest = length > longest ? length : longest;
+    }
+    for (const StatusEntry& entry : STATUS_TABLE) {
+        longest = entry.text.size() > longest ? entry.text.size() : longest;
+    }
+    return longest;
+}
+size_t ErrorRoom(size_t longest_id) {
+    const size_t not_found = StatusText(STATUS_TAG_NOT_FOUND).size() + longest_id;
+    return std::max(LongestFixedErrorText(), not_found) + 1;
+}
 
 // WriteTag takes a mutable pointer although it only reads the ID, so it gets a copy.
 std::vector<char> MutableCopy(const std::string& text) {
@@ -33,11 +56,11 @@ std::vector<char> MutableCopy(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> Reader::Version() {
-    std::vector<char> buffer = EmptyText(kVersionRoom);
-    if (api_.reader_version(buffer.data()) != 1) {
+    const GuardedBuffer buffer(kVersionRoom, "version");
+    if (api_.reader_version(buffer.Data()) != 1) {
         return std::nullopt;
     }
-    return std::string(buffer.data());
+    return std::string(buffer.Data());
 }
 
 std::optional<int> Reader::Power() {
@@ -68,25 +91,25 @@ bool Reader::Clear(const std::string& id) {
 
 std::optional<std::string> Reader::Check(const std::string& id) {
     NoteId(id);
-    std::vector<char> buffer = EmptyText(kCheckRoom);
-    if (api_.check_tag(id.c_str(), buffer.data()) != 1) {
+    const GuardedBuffer buffer(kCheckRoom, "check");
+    if (api_.check_tag(id.c_str(), buffer.Data()) != 1) {
         return std::nullopt;
     }
-    return std::string(buffer.data());
+    return std::string(buffer.Data());
 }
 
 std::optional<std::string> Reader::Survey(int attempts) {
-    std::vector<char> buffer = EmptyText(kSurveyRoom);
-    if (api_.read_tags(buffer.data(), attempts) != 1) {
+    const GuardedBuffer buffer(kSurveyRoom, "survey");
+    if (api_.read_tags(buffer.Data(), attempts) != 1) {
         return std::nullopt;
     }
-    return std::string(buffer.data());
+    return std::string(buffer.Data());
 }
 
 LibraryError Reader::LastError() const {
-    std::vector<char> buffer = EmptyText(kErrorRoom + longest_id_);
-    const int status = api_.get_error(buffer.data());
-    return {status, Utf8FromCp1251(buffer.data()), EnglishOf(buffer.data())};
+    const GuardedBuffer buffer(ErrorRoom(longest_id_), "error text");
+    const int status = api_.get_error(buffer.Data());
+    return {status, Utf8FromCp1251(buffer.Data()), EnglishOf(buffer.Data())};
 }
 
 void Reader::NoteId(const std::string& id) {

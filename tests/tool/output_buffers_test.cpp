@@ -1,0 +1,65 @@
+// The buffers korvel hands the library are sized from bounds it can compute, and a text past
+// them stops the tool with a message instead of corrupting its memory.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tool_test.h"
+
+namespace korvel::test {
+namespace {
+
+std::string Hex(size_t bytes, const std::string& start = "") {
+    std::string text = start;
+    while (text.size() < 2 * bytes) {
+        text += "5A";
+    }
+    return text;
+}
+
+TEST(ToolOutputBuffers, SurveysOfManyTagsOrHugeIdsAreListedInFull) {
+    std::string many = "reader power 15\nreader optimal-power 15\n";
+    for (int i = 0; i < 2600; ++i) {
+        many += "tag " + kPrefix + "0000" + std::to_string(10000000 + i) + "\n";
+    }
+    const std::string huge_id = Hex(33000, kPrefix);
+    const struct {
+        const char* name;
+        std::string field;
+        size_t lines;
+    } cases[] = {
+        {"2,600 tags", many, 2600},
+        {"a 33,000-byte ID", "reader power 15\nreader optimal-power 15\ntag " + huge_id + "\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FieldFile field(c.field);
+        const ToolRun run = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), c.lines);
+        EXPECT_EQ(run.err, "");
+    }
+    const FieldFile field(cases[1].field);
+    EXPECT_EQ(RunKorvel(WithField(field, {"survey", "--attempts", "1"})).out,
+              huge_id + "  not signed\n");
+}
+
+TEST(ToolOutputBuffers, LongVersionsPrintInFullAndTooLongOnesStopTheTool) {
+    const std::string long_version = Hex(2100);
+    const FieldFile field("reader version " + long_version + "\n");
+    const ToolRun run = RunKorvel(WithField(field, {"version"}));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "reader version " + long_version + "\n");
+
+    // Past the 64 KiB of version the tool makes room for, the guard page stops it.
+    const FieldFile too_long("reader version " + Hex(70000) + "\n");
+    const ToolRun stopped = RunKorvel(WithField(too_long, {"version"}));
+    EXPECT_EQ(stopped.exit_code, 3);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_EQ(stopped.err,
+              "korvel: the library wrote past the end of the 131073-byte version buffer; "
+              "stopped\n");
+}
+
+}  // namespace
+}  // namespace korvel::test

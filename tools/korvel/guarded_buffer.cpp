@@ -1,0 +1,160 @@
+#include "guarded_buffer.h"
+
+#include <cstdio>
+#include <new>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace korvel::tool {
+namespace {
+
+// Exit status of a tool stopped by a text longer than its buffer.
+constexpr int kOverflowExit = 3;
+
+// The guard pages of the live buffers, for the fault handler. A handful at most are alive at a
+// time (one per export call), so a small fixed table suffices and needs no allocation.
+struct Guard {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    char message[160] = "";  // composed beforehand: the fault handler only writes it
+    int length = 0;
+};
+constexpr int kGuards = 8;
+Guard guards[kGuards];
+
+std::size_t PageSize() {
+#if defined(_WIN32)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// Runs in a fault handler, so it only writes and exits.
+[[noreturn]] void StopOnOverflow(const Guard& guard) {
+#if defined(_WIN32)
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), guard.message, static_cast<DWORD>(guard.length),
+              &written, nullptr);
+    ExitProcess(kOverflowExit);
+#else
+    (void)!write(STDERR_FILENO, guard.message, static_cast<std::size_t>(guard.length));
+    _exit(kOverflowExit);
+#endif
+}
+
+const Guard* GuardAt(const void* address) {
+    const char* at = static_cast<const char*>(address);
+    for (const Guard& guard : guards) {
+        if (guard.begin != nullptr && at >= guard.begin && at < guard.end) {
+            return &guard;
+        }
+    }
+    return nullptr;
+}
+
+#if defined(_WIN32)
+LONG CALLBACK OnFault(EXCEPTION_POINTERS* fault) {
+    const EXCEPTION_RECORD* record = fault->ExceptionRecord;
+    if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
+        if (const Guard* guard =
+                GuardAt(reinterpret_cast<const void*>(record->ExceptionInformation[1]))) {
+            StopOnOverflow(*guard);
+        }
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void InstallHandlerOnce() {
+    static const bool installed = AddVectoredExceptionHandler(1, OnFault) != nullptr;
+    (void)installed;
+}
+
+void* MapPages(std::size_t size) {
+    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+bool ProtectGuard(void* page, std::size_t size) {
+    DWORD old = 0;
+    return VirtualProtect(page, size, PAGE_NOACCESS, &old) != 0;
+}
+void UnmapPages(void* mapping, std::size_t) { VirtualFree(mapping, 0, MEM_RELEASE); }
+#else
+struct sigaction previous_segv {};
+
+void OnFault(int signal, siginfo_t* info, void*) {
+    if (const Guard* guard = GuardAt(info->si_addr)) {
+        StopOnOverflow(*guard);
+    }
+    // Not ours: let the fault take its usual course when the instruction runs again.
+    sigaction(signal, &previous_segv, nullptr);
+}
+
+void InstallHandlerOnce() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnFault;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGSEGV, &action, &previous_segv) == 0;
+    }();
+    (void)installed;
+}
+
+void* MapPages(std::size_t size) {
+    void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapping == MAP_FAILED ? nullptr : mapping;
+}
+bool ProtectGuard(void* page, std::size_t size) { return mprotect(page, size, PROT_NONE) == 0; }
+void UnmapPages(void* mapping, std::size_t size) { munmap(mapping, size); }
+#endif
+
+}  // namespace
+
+GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
+    InstallHandlerOnce();
+    const std::size_t page = PageSize();
+    const std::size_t data_pages = (room + page - 1) / page;
+    mapping_size_ = (data_pages + 1) * page;
+    // Fresh anonymous pages are zero and cost nothing until the library writes to them.
+    mapping_ = MapPages(mapping_size_);
+    if (mapping_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    char* guard_page = static_cast<char*>(mapping_) + data_pages * page;
+    if (!ProtectGuard(guard_page, page)) {
+        UnmapPages(mapping_, mapping_size_);
+        throw std::bad_alloc();
+    }
+    data_ = guard_page - room;
+    for (Guard& guard : guards) {
+        if (guard.begin == nullptr) {
+            guard.begin = guard_page;
+            guard.end = guard_page + page;
+            guard.length = std::snprintf(
+                guard.message, sizeof guard.message,
+                "korvel: the library wrote past the end of the %zu-byte %s buffer; stopped\n", room,
+                what);
+            break;
+        }
+    }
+}
+
+GuardedBuffer::~GuardedBuffer() {
+    const char* guard_page = static_cast<char*>(mapping_) + mapping_size_ - PageSize();
+    for (Guard& guard : guards) {
+        if (guard.begin == guard_page) {
+            guard = Guard{};
+        }
+    }
+    UnmapPages(mapping_, mapping_size_);
+}
+
+}  // namespace korvel::tool

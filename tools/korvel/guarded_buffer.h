@@ -1,0 +1,26 @@
+// Buffers for the texts the library writes without knowing their size. Each is zero-filled and
+// ends right at an inaccessible page, so a text longer than the room stops the tool with a
+// message naming the buffer instead of corrupting memory.
+#pragma once
+
+#include <cstddef>
+
+namespace korvel::tool {
+
+class GuardedBuffer {
+  public:
+    // `room` bytes, all zero, for the text that `what` names ("survey", "version").
+    GuardedBuffer(std::size_t room, const char* what);
+    ~GuardedBuffer();
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    char* Data() const { return data_; }
+
+  private:
+    void* mapping_ = nullptr;
+    std::size_t mapping_size_ = 0;
+    char* data_ = nullptr;
+};
+
+}  // namespace korvel::tool
