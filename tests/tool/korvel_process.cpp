@@ -73,7 +73,11 @@ ToolRun RunKorvel(const ToolCall& call) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input.read, 0);
-    posix_spawn_file_actions_adddup2(&actions, output.write, 1);
+    if (call.stdout_file.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, output.write, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, call.stdout_file.c_str(), O_WRONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, errors.write, 2);
 
     std::vector<std::string> argv_texts = {call.program};

@@ -15,11 +15,12 @@ struct ToolRun {
 
 struct ToolCall {
     std::vector<std::string> args{};
-    std::string input{};                     // standard input, then end of input
+    std::string input{};  // standard input, then end of input
     // Added to the child's environment after the inherited one (STAPI_SIM_FIELD and
     // KORVEL_LIBRARY removed, TZ=UTC so that sign dates do not depend on the machine).
     std::vector<std::pair<std::string, std::string>> environment{};
     std::string program = KORVEL_TOOL_PATH;  // another copy of korvel, when a test needs one
+    std::string stdout_file{};               // standard output goes here instead (/dev/full)
 };
 
 ToolRun RunKorvel(const ToolCall& call);

@@ -139,7 +139,7 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
         return std::move(parsed_);
     } catch (const CLI::ParseError& error) {
         parsed_.request.command = Chosen();
-        parsed_.usage_error = Problem(Chosen(), error.what());
+        parsed_.usage_error = Problem(Chosen(), Printable(error.what()));
         return std::move(parsed_);
     }
     const Command* chosen = Chosen();
@@ -157,7 +157,11 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
         parsed_.request.topic = HelpTopic();
         return std::move(parsed_);
     }
-    const std::vector<std::string> extra = app_.remaining();
+    // Words are shown as the user gave them, with what a terminal would obey escaped.
+    std::vector<std::string> extra = app_.remaining();
+    for (std::string& word : extra) {
+        word = Printable(word);
+    }
     if (chosen == nullptr) {
         if (extra.empty()) {
             parsed_.usage_error = Problem(nullptr, "no command given");

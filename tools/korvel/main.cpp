@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "checked_input.h"
 #include "command_line.h"
 #include "commands.h"
 #include "demo.h"
@@ -26,8 +27,15 @@ namespace {
 constexpr const char* kFieldVariable = "STAPI_SIM_FIELD";
 
 int UsageFailure(const std::string& problem, const std::string& usage) {
-    std::fprintf(stderr, "korvel: %s\n%s\n", problem.c_str(), usage.c_str());
+    const std::string text = "korvel: " + problem + "\n" + usage + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
     return 2;
+}
+
+// For what main prints itself: a text that did not reach standard output is a failure.
+int PrintedOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : FailedWrite("standard output");
 }
 
 // Options that only our simulator can serve; a real SDK has no control functions.
@@ -52,6 +60,8 @@ std::optional<LoadedLibrary> LoadQuietlyAboutField(const Options& options, std::
     return LoadKorvelLibrary(LibraryPath(options.library), error);
 }
 
+int RunLoaded(const Options& options, const Request& request, Output& output);
+
 int Run(const Options& options, const Request& request) {
     const CommandKind kind = request.command->kind;
     if (kind == CommandKind::quit) {
@@ -75,6 +85,11 @@ int Run(const Options& options, const Request& request) {
     }
 
     Output output(options.json ? Format::json : Format::human, options.log);
+    return output.Outcome(RunLoaded(options, request, output));
+}
+
+int RunLoaded(const Options& options, const Request& request, Output& output) {
+    const CommandKind kind = request.command->kind;
     std::string error;
     const std::optional<LoadedLibrary> library = LoadQuietlyAboutField(options, error);
     if (!library) {
@@ -88,7 +103,7 @@ int Run(const Options& options, const Request& request) {
     }
     if (library->sim.ReportsField()) {
         if (const char* field_error = library->sim.field_error(); field_error != nullptr) {
-            output.ErrorLine(std::string("error: field file refused: ") + field_error);
+            output.ErrorLine("error: field file refused: " + Printable(field_error));
             return 1;
         }
     }
@@ -127,12 +142,10 @@ int main(int argc, char* argv[]) {
     const CommandKind kind =
         parsed.request.command ? parsed.request.command->kind : CommandKind::reader;
     if (parsed.options.help || (kind == CommandKind::help && !parsed.usage_error)) {
-        std::fputs(HelpFor(parsed.request.topic, "korvel ").c_str(), stdout);
-        return 0;
+        return PrintedOut(HelpFor(parsed.request.topic, "korvel "));
     }
     if (parsed.options.version) {
-        std::printf("korvel %s\n", KORVEL_TOOL_VERSION);
-        return 0;
+        return PrintedOut("korvel " KORVEL_TOOL_VERSION "\n");
     }
     if (parsed.usage_error) {
         const Result& error = *parsed.usage_error;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "library_texts.h"
 
 namespace korvel::tool {
@@ -153,21 +155,48 @@ void Output::ErrorLine(std::string_view text) {
     std::fflush(out_);
     std::string whole(text);
     whole += '\n';
-    std::fputs(whole.c_str(), stderr);
-    std::fflush(stderr);
+    Write(stderr, whole, "standard error");
 }
 
 void Output::Prompt(std::string_view text) {
     std::fflush(stdout);
     std::fflush(out_);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    Write(stderr, text, "standard error");
 }
 
 void Output::WriteOut(std::string_view text) {
     std::fflush(stdout);  // the library's pending log lines come first
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fflush(out_);
+    Write(out_, text, "standard output");
+}
+
+void Output::Write(FILE* stream, std::string_view text, const char* name) {
+    errno = 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+    if (!written && failed_ == nullptr) {
+        failed_ = name;
+        failed_errno_ = errno;
+    }
+}
+
+int Output::Outcome(int code) {
+    if (std::fflush(out_) != 0 && failed_ == nullptr) {
+        failed_ = "standard output";
+        failed_errno_ = errno;
+    }
+    if (failed_ == nullptr) {
+        return code;
+    }
+    FailedWrite(failed_, failed_errno_);
+    return code == 0 ? 1 : code;
+}
+
+int FailedWrite(const char* stream_name, int error_number) {
+    const std::string text = "korvel: cannot write to " + std::string(stream_name) + ": " +
+                             std::strerror(error_number) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return 1;
 }
 
 }  // namespace korvel::tool

@@ -8,6 +8,7 @@
 // come out in the order they were made.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ class Output {
 
     Format GetFormat() const { return format_; }
 
+    // True once a line could not be written (a full disk, a closed pipe).
+    bool Failed() const { return failed_ != nullptr; }
+    // The exit code for `code` with what was written: a line that could not be written makes
+    // it a failure, reported on standard error when that still works.
+    int Outcome(int code);
+
     // Prints a result: lines (human) or one JSON object (json) on standard output; the error
     // line of a failure or usage error on standard error; then the trace, if any.
     void Emit(const Result& result);
@@ -45,6 +52,7 @@ class Output {
 
   private:
     void WriteOut(std::string_view text);
+    void Write(FILE* stream, std::string_view text, const char* name);
     void EmitHuman(const Result& result);
     void EmitJson(const Result& result);
 
@@ -52,7 +60,12 @@ class Output {
     FILE* out_ = stdout;
     std::string indent_;
     std::string usage_prefix_ = "korvel ";
+    const char* failed_ = nullptr;  // the stream that failed first
+    int failed_errno_ = 0;
 };
+
+// Reports that `stream_name` could not be written, on standard error if it can; returns 1.
+int FailedWrite(const char* stream_name, int error_number = errno);
 
 // Points standard error at /dev/null for as long as it lives. The simulator prints a refused
 // field file on standard error as it is loaded; korvel reports the same error itself.

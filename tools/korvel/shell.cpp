@@ -88,6 +88,9 @@ int RunShell(Session& session, std::istream& input, bool interactive) {
         const int code = parsed.usage_error ? session.Print(std::move(*parsed.usage_error))
                                             : session.Run(parsed.request);
         worst = std::max(worst, code);
+        if (output.Failed()) {
+            break;  // nobody sees the answers: run no more commands
+        }
     }
     session.Close();
     return worst;
