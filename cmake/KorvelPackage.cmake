@@ -89,3 +89,5 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvel.pc.in ${PROJECT_BINARY_DIR}/korvel.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/korvel.pc DESTINATION ${korvel_pc_dir} COMPONENT library)
+
+include(${CMAKE_CURRENT_LIST_DIR}/KorvelCPack.cmake)

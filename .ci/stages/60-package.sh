@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Debian packages: built with CPack from the test stage's build when there is one, checked
+# with dpkg-deb, installed with dpkg into a throwaway root (unpacked there when not run as
+# root), and tried there without a chroot: korvel demo, and a host built through its korvel.pc.
+# packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev
+set -euo pipefail
+
+build=build/ci
+if [ ! -f "$build/CPackConfig.cmake" ]; then
+    build=build/package
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=OFF
+fi
+cmake --build "$build" -j "$KORVEL_JOBS"
+rm -rf "$build/packages"
+(cd "$build" && cpack -G DEB)
+
+library_deb=$(ls "$build"/packages/korvel_*.deb)
+sim_deb=$(ls "$build"/packages/korvel-sim_*.deb)
+
+# Each package holds what it should, and korvel-sim nothing of korvel's.
+expect_files() {
+    local deb=$1
+    shift
+    local listing
+    listing=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+    for file in "$@"; do
+        if ! grep -qx "./usr/$file" <<<"$listing"; then
+            echo "$deb lacks /usr/$file" >&2
+            exit 1
+        fi
+    done
+}
+expect_files "$library_deb" bin/korvel include/korvel.h lib/libKorvel.so.0 lib/libKorvel.so \
+    lib/pkgconfig/korvel.pc lib/cmake/Korvel/KorvelConfig.cmake \
+    lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md
+expect_files "$sim_deb" lib/libstapi.so include/stapi-sim/stapi_sim.h \
+    include/stapi-sim/stapi.h share/doc/korvel/examples/field.txt
+if dpkg-deb --contents "$library_deb" | grep -q stapi; then
+    echo "$library_deb carries the simulator" >&2
+    exit 1
+fi
+dpkg-deb --field "$library_deb" Package Version Depends Recommends
+dpkg-deb --field "$sim_deb" Package Version Depends
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+if [ "$(id -u)" = 0 ]; then
+    # A dpkg database of its own; the system's libraries count as present. The packages' ldconfig
+    # call would rebuild this machine's cache, not the root's: a no-op stands in for it.
+    mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/shim"
+    touch "$root/var/lib/dpkg/status"
+    printf '#!/bin/sh\nexit 0\n' >"$root/shim/ldconfig"
+    chmod +x "$root/shim/ldconfig"
+    PATH="$root/shim:$PATH" dpkg --root="$root" --force-depends --force-script-chrootless \
+        --install "$library_deb" "$sim_deb" 2>&1 | grep -v -e "depends on" -e "not installed" \
+        -e "dependency problems" -e "^$" || true
+    dpkg --root="$root" --status korvel korvel-sim | grep -c "^Status: install ok installed" |
+        grep -qx 2
+else
+    dpkg-deb -x "$library_deb" "$root"
+    dpkg-deb -x "$sim_deb" "$root"
+fi
+
+# The tool finds the library, and the library the simulator, through their run paths.
+env -u KORVEL_LIBRARY -u STAPI_SIM_FIELD -u LD_LIBRARY_PATH "$root/usr/bin/korvel" demo \
+    >"$root/demo.txt"
+grep -q "^10. Close the reader" "$root/demo.txt" || {
+    cat "$root/demo.txt"
+    echo "korvel demo did not run to its end" >&2
+    exit 1
+}
+
+# A host built against the unpacked tree: korvel.pc names its folders relative to itself.
+mkdir "$root/host"
+PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" make -s -C "$root/host" \
+    -f "$PWD/examples/make_host/Makefile" check ID=3074257BF719000000000002 | grep "^checked "
+echo "packages: $(basename "$library_deb") $(basename "$sim_deb")"
