@@ -4,6 +4,7 @@
 #include "field_save.h"
 #include "hex.h"
 #include "latency.h"
+#include "replay.h"
 #include "sdk_support.h"
 #include "statuses.h"
 
@@ -130,6 +131,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
         [&]() -> int32_t {
             const auto injected = ArmedFailure();
             CallRecord call = StartCall("SkyeTek_ReadTagData", reader, tag, address, flags, lock);
+            if (Replaying()) {
+                return ReplayReadTagData(call, reader, tag, address, flags, lock, data);
+            }
             if (data != nullptr) {
                 *data = nullptr;
             }
@@ -177,6 +181,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, S
             CallRecord call = StartCall("SkyeTek_WriteTagData", reader, tag, address, flags, lock);
             const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
             call.TextArg(DataArgText(data, bytes ? &*bytes : nullptr));
+            if (Replaying()) {
+                return ReplayWriteTagData(call, reader, tag, address, flags, lock, data);
+            }
 
             BlockTarget target;
             int32_t status =

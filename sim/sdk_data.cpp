@@ -1,4 +1,5 @@
 // Data objects the caller asks for, and the release of any data object the simulator handed out.
+#include "replay.h"
 #include "sdk_support.h"
 
 using namespace stsim;
@@ -13,6 +14,9 @@ STAPI_API StData* STAPI_CALL SkyeTek_AllocateData(uint32_t size) {
             const uint32_t call_number = ++world.allocate_calls;
             CallRecord call("SkyeTek_AllocateData");
             call.Arg(size, std::to_string(size));
+            if (Replaying()) {
+                return ReplayAllocateData(call, size);
+            }
             if (injected || world.allocate_faults.count(call_number) ||
                 world.allocate_faults.count(0)) {
                 call.Result(0, "NULL").Commit();
@@ -29,6 +33,9 @@ STAPI_API void STAPI_CALL SkyeTek_FreeData(StData* data) {
     Guarded(
         [&] {
             ArmedFailure();
+            if (Replaying()) {
+                ReplayFreeData(data);
+            }
             CallRecord call("SkyeTek_FreeData");
             call.Arg(HandoutNumber(data, Kind::kData), HandoutText(data, Kind::kData));
             std::string error;

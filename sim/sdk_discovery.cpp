@@ -1,5 +1,6 @@
 // Device and reader discovery and the release of their lists.
 #include "latency.h"
+#include "replay.h"
 #include "sdk_support.h"
 
 using namespace stsim;
@@ -9,6 +10,9 @@ namespace {
 // Shared by FreeDevices and FreeReaders: both give back an array of handles with its count.
 template <class ListType>
 void FreeHandleList(const char* function, Kind kind, const void* list, uint32_t count) {
+    if (Replaying()) {
+        ReplayFreeList(kind, list, count);
+    }
     CallRecord call(function);
     call.Arg(HandoutNumber(list, kind), HandoutText(list, kind)).Arg(count, std::to_string(count));
     std::string error;
@@ -57,6 +61,9 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
         [&]() -> uint32_t {
             const auto injected = ArmedFailure();
             CallRecord call("SkyeTek_DiscoverDevices");
+            if (Replaying()) {
+                return ReplayDiscoverDevices(call, devices);
+            }
             const auto& world_devices = TheWorld().devices;
             if (devices == nullptr) {
                 call.Result(0, "0").Note("(NULL result place)").Commit();
@@ -96,6 +103,9 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
             call.Arg(HandoutNumber(devices, Kind::kDeviceList),
                      HandoutText(devices, Kind::kDeviceList))
                 .Arg(device_count, std::to_string(device_count));
+            if (Replaying()) {
+                return ReplayDiscoverReaders(call, devices, device_count, readers);
+            }
             if (readers == nullptr) {
                 call.Result(0, "0").Note("(NULL result place)").Commit();
                 return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "latency.h"
+#include "replay.h"
 #include "sdk_support.h"
 #include "statuses.h"
 
@@ -103,6 +104,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
             char type_text[16];
             std::snprintf(type_text, sizeof type_text, "0x%X", tag_type);
             call.Arg(tag_type, type_text);
+            if (Replaying()) {
+                return ReplayGetTags(call, reader, tag_type, tags, count);
+            }
             auto fail = [&](int32_t status) {
                 call.Result(status, StatusText(status)).Commit();
                 return status;
@@ -152,6 +156,12 @@ STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uin
             call.Arg(ReaderNumber(reader), ReaderText(reader))
                 .Arg(HandoutNumber(tags, Kind::kTagList), HandoutText(tags, Kind::kTagList))
                 .Arg(count, std::to_string(count));
+            if (Replaying()) {
+                if (const std::optional<int32_t> status =
+                        ReplayFreeTags(call, reader, tags, count)) {
+                    return *status;
+                }
+            }
             std::string error;
             Handout* live = TheHandouts().Live(tags, Kind::kTagList);
             if (live == nullptr) {

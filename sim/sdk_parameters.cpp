@@ -1,6 +1,7 @@
 // Reader system parameters: any parameter number holds a run of bytes.
 #include "hex.h"
 #include "latency.h"
+#include "replay.h"
 #include "sdk_support.h"
 #include "statuses.h"
 
@@ -17,6 +18,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
             CallRecord call("SkyeTek_GetSystemParameter");
             call.Arg(ReaderNumber(reader), ReaderText(reader))
                 .Arg(parameter, std::to_string(parameter));
+            if (Replaying()) {
+                return ReplayGetSystemParameter(call, reader, parameter, data);
+            }
             auto finish = [&](int32_t status) {
                 call.Result(status, StatusText(status)).Commit();
                 return status;
@@ -78,6 +82,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_
             const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
             call.Arg(HandoutNumber(data, Kind::kData),
                      DataArgText(data, bytes ? &*bytes : nullptr));
+            if (Replaying()) {
+                return ReplaySetSystemParameter(call, reader, parameter, data);
+            }
 
             int32_t status = 1;
             if (HandedOutReader(reader) == nullptr) {

@@ -227,6 +227,8 @@ STAPI_API const char* stsim_field_error(void);
 /* A block write whose tag memory could not be saved to the attached field file; the tag keeps
  * its old memory and stderr says why. */
 #define STSIM_STATUS_NOT_SAVED 113
+/* A replay was asked for a call that is not the one its trace has next (stsim_replay_state). */
+#define STSIM_STATUS_REPLAY_DIVERGED 114
 
 /* The constant's name of one of the statuses above ("STSIM_STATUS_BAD_BLOCK"), or NULL for any
  * other status. */
@@ -255,6 +257,37 @@ STAPI_API uint32_t stsim_tag_count(void);
 STAPI_API int32_t stsim_tag_id(int tag, uint8_t* bytes, uint32_t capacity);
 STAPI_API int32_t stsim_tag_min_power(int tag);
 STAPI_API uint32_t stsim_tag_blocks(int tag);
+
+/* ---- Replay of a recorded trace --------------------------------------------------------- */
+
+/* Replace the world by a replay of the trace file at `path` (docs/record-replay.md), as the
+ * recording stapi wrote it. Each SDK call is then answered with what the trace recorded for
+ * it, in order; the objects handed out carry the recorded bytes and are accounted as ever.
+ * The first call that is not the one the trace has next (another function or other
+ * arguments, or a call past its end) is the divergence: it is written to standard error, kept
+ * for stsim_replay_state, and that call and every later one fail, with
+ * STSIM_STATUS_REPLAY_DIVERGED, 0 devices or readers, or no data object. Releases still take
+ * back what was handed out. stsim_reset and stsim_load_field end a replay.
+ * On load, the trace named by STAPI_SIM_REPLAY is replayed (before and instead of any field
+ * file). On failure returns 0, writes "FILE:LINE: what is wrong" into `error` (at most
+ * error_size bytes, terminated) and leaves the world as it was. */
+STAPI_API int stsim_replay_load(const char* path, char* error, size_t error_size);
+
+/* The error of the trace named by STAPI_SIM_REPLAY at load, or NULL when there was none.
+ * After such an error the world is empty: no device is found. */
+STAPI_API const char* stsim_replay_error(void);
+
+typedef struct StsimReplay {
+    size_t calls;         /* calls in the trace */
+    size_t answered;      /* calls answered from it so far */
+    size_t divergence;    /* the number (from 1) of the call that diverged, or 0 */
+    const char* expected; /* that call as the trace has it, or NULL: "SkyeTek_GetTags {...}" */
+    const char* got;      /* that call as the host made it, or NULL */
+} StsimReplay;
+
+/* While a trace is replayed: fills *replay and returns 1 (texts valid until the replay ends).
+ * Otherwise returns 0. */
+STAPI_API int stsim_replay_state(StsimReplay* replay);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // What the simulator does when the library is loaded: the latency profile named by
-// STAPI_SIM_LATENCY, and the field file named by STAPI_SIM_FIELD, or else the demo field.
+// STAPI_SIM_LATENCY, and a replay of the trace named by STAPI_SIM_REPLAY, or else the field
+// file named by STAPI_SIM_FIELD, or else the demo field.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "demo_field.h"
 #include "field_file.h"
 #include "latency.h"
+#include "replay.h"
 #include "world.h"
 
 namespace {
@@ -30,9 +32,32 @@ void ChooseLatencyAtStart() {
     }
 }
 
+std::optional<std::string>& ReplayError() {
+    static std::optional<std::string> error;
+    return error;
+}
+
+// Whether a replay was asked for; a trace that cannot be replayed leaves an empty world.
+bool ReplayAtStart() {
+    const char* path = std::getenv("STAPI_SIM_REPLAY");
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    std::string error;
+    if (!stsim::StartReplay(path, error)) {
+        stsim::ResetWorld();
+        ReplayError() = error;
+        std::fprintf(stderr, "stapi sim: %s\n", error.c_str());
+    }
+    return true;
+}
+
 void LoadAtStart() {
     ChooseLatencyAtStart();
     try {
+        if (ReplayAtStart()) {
+            return;
+        }
         const char* path = std::getenv("STAPI_SIM_FIELD");
         if (path == nullptr || *path == '\0') {
             stsim::LoadDemoField();
@@ -60,6 +85,10 @@ extern "C" {
 
 STAPI_API const char* stsim_field_error(void) {
     return StartupError() ? StartupError()->c_str() : nullptr;
+}
+
+STAPI_API const char* stsim_replay_error(void) {
+    return ReplayError() ? ReplayError()->c_str() : nullptr;
 }
 
 }  // extern "C"

@@ -25,6 +25,8 @@ constexpr StatusEntry kStatuses[] = {
     {STSIM_STATUS_REFUSED, "STSIM_STATUS_REFUSED", "write refused"},
     {STSIM_STATUS_INTERNAL, "STSIM_STATUS_INTERNAL", "simulator out of memory"},
     {STSIM_STATUS_NOT_SAVED, "STSIM_STATUS_NOT_SAVED", "field file not saved"},
+    {STSIM_STATUS_REPLAY_DIVERGED, "STSIM_STATUS_REPLAY_DIVERGED",
+     "not the call the trace has next"},
 };
 
 const StatusEntry* Find(int32_t status) {

@@ -19,6 +19,8 @@
 
 namespace stsim {
 
+struct ReplayState;
+
 using Block = std::array<uint8_t, 2>;
 
 // Device and reader handles are pointers to these; the number is what the call log shows.
@@ -90,6 +92,8 @@ struct World {
     CallLog calls;
     std::vector<StsimWrite> writes;
     std::optional<FieldAttachment> field;
+    // While a trace is replayed (replay.h); shared_ptr, as the state is defined elsewhere.
+    std::shared_ptr<ReplayState> replay;
 };
 
 World& TheWorld();

@@ -1,0 +1,82 @@
+#include "real_sdk.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "sdk_library.h"
+
+namespace korvel::record {
+namespace {
+
+template <class Function>
+void Bind(void* library, const char* name, Function& function, std::string& missing) {
+    function = reinterpret_cast<Function>(FindSdkFunction(library, name));
+    if (function == nullptr && missing.empty()) {
+        missing = name;
+    }
+}
+
+// Loads and binds, or says why not.
+std::optional<RealSdk> Load(std::string& error) {
+    const char* path = std::getenv(kSdkVariable);
+    if (path == nullptr || *path == '\0') {
+        error = std::string(kSdkVariable) + " does not name the SDK to record";
+        return std::nullopt;
+    }
+    RealSdk sdk;
+    sdk.path = path;
+    std::string why;
+    void* library = OpenSdkLibrary(sdk.path, why);
+    if (library == nullptr) {
+        error = "cannot load the SDK " + sdk.path + ": " + why;
+        return std::nullopt;
+    }
+    std::string missing;
+    Bind(library, "SkyeTek_DiscoverDevices", sdk.discover_devices, missing);
+    Bind(library, "SkyeTek_DiscoverReaders", sdk.discover_readers, missing);
+    Bind(library, "SkyeTek_FreeDevices", sdk.free_devices, missing);
+    Bind(library, "SkyeTek_FreeReaders", sdk.free_readers, missing);
+    Bind(library, "SkyeTek_GetTags", sdk.get_tags, missing);
+    Bind(library, "SkyeTek_FreeTags", sdk.free_tags, missing);
+    Bind(library, "SkyeTek_ReadTagData", sdk.read_tag_data, missing);
+    Bind(library, "SkyeTek_WriteTagData", sdk.write_tag_data, missing);
+    Bind(library, "SkyeTek_GetSystemParameter", sdk.get_system_parameter, missing);
+    Bind(library, "SkyeTek_SetSystemParameter", sdk.set_system_parameter, missing);
+    Bind(library, "SkyeTek_AllocateData", sdk.allocate_data, missing);
+    Bind(library, "SkyeTek_FreeData", sdk.free_data, missing);
+    if (!missing.empty()) {
+        error = "the SDK " + sdk.path + " does not export " + missing;
+        return std::nullopt;
+    }
+    // Pointed at this very file, every call would forward to itself for ever.
+    if (sdk.get_tags == &SkyeTek_GetTags) {
+        error = std::string(kSdkVariable) + " names the recording stapi itself, not the SDK";
+        return std::nullopt;
+    }
+    return sdk;
+}
+
+}  // namespace
+
+const RealSdk* TheRealSdk() {
+    // Loaded on the first call rather than when this library is loaded: on Windows a library
+    // must not load another while the loader runs its initialisation.
+    static std::once_flag once;
+    static std::optional<RealSdk> sdk;
+    std::call_once(once, [] {
+        std::string error;
+        try {
+            sdk = Load(error);
+        } catch (...) {
+            error = "out of memory while loading the SDK";
+        }
+        if (!sdk) {
+            std::fprintf(stderr, "stapi record: %s; every SDK call fails\n", error.c_str());
+        }
+    });
+    return sdk ? &*sdk : nullptr;
+}
+
+}  // namespace korvel::record

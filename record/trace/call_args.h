@@ -1,0 +1,31 @@
+// The "args" of each SDK call as a trace line holds them. The recording stapi describes the
+// calls it forwards with these, and the simulator the calls it is asked to replay, so that the
+// two descriptions of the same call are the same value.
+#pragma once
+
+#include <cstdint>
+
+#include "handle_numbers.h"
+#include "json_line.h"
+#include "stapi.h"
+
+namespace korvel::trace {
+
+Json DiscoverReadersArgs(const HandleNumbers& numbers, StDevice* devices, uint32_t device_count);
+// FreeDevices (kind kDeviceList) and FreeReaders (kReaderList).
+Json FreeListArgs(const HandleNumbers& numbers, HandleKind kind, const void* list, uint32_t count);
+Json GetTagsArgs(const HandleNumbers& numbers, StReader reader, uint32_t tag_type);
+Json FreeTagsArgs(const HandleNumbers& numbers, StReader reader, StTag** tags, uint16_t count);
+Json ReadTagDataArgs(const HandleNumbers& numbers, StReader reader, const StTag* tag,
+                     const StAddress* address, uint8_t flags, uint8_t lock);
+// `bytes` is what the data object holds; it is shown only for a data object the SDK handed out.
+Json WriteTagDataArgs(const HandleNumbers& numbers, StReader reader, const StTag* tag,
+                      const StAddress* address, uint8_t flags, uint8_t lock, const StData* data,
+                      const Json& bytes);
+Json GetSystemParameterArgs(const HandleNumbers& numbers, StReader reader, uint32_t parameter);
+Json SetSystemParameterArgs(const HandleNumbers& numbers, StReader reader, uint32_t parameter,
+                            const StData* data, const Json& bytes);
+Json AllocateDataArgs(uint32_t size);
+Json FreeDataArgs(const HandleNumbers& numbers, const StData* data);
+
+}  // namespace korvel::trace

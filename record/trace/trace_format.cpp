@@ -1,0 +1,384 @@
+#include "trace_format.h"
+
+#include <array>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+#include "hex.h"
+
+namespace korvel::trace {
+namespace {
+
+struct FunctionEntry {
+    Function function;
+    const char* name;
+    bool has_result;
+    // The argument members every call of the function has; "bytes" may be missing (a data
+    // object the recorder did not know).
+    std::initializer_list<const char*> args;
+};
+
+const std::array<FunctionEntry, 12> kFunctions = {{
+    {Function::kDiscoverDevices, "SkyeTek_DiscoverDevices", true, {}},
+    {Function::kDiscoverReaders, "SkyeTek_DiscoverReaders", true, {"devicelist", "count"}},
+    {Function::kFreeDevices, "SkyeTek_FreeDevices", false, {"devicelist", "count"}},
+    {Function::kFreeReaders, "SkyeTek_FreeReaders", false, {"readerlist", "count"}},
+    {Function::kGetTags, "SkyeTek_GetTags", true, {"reader", "type"}},
+    {Function::kFreeTags, "SkyeTek_FreeTags", true, {"reader", "taglist", "count"}},
+    {Function::kReadTagData,
+     "SkyeTek_ReadTagData",
+     true,
+     {"reader", "tag", "start", "blocks", "flags", "lock"}},
+    {Function::kWriteTagData,
+     "SkyeTek_WriteTagData",
+     true,
+     {"reader", "tag", "start", "blocks", "flags", "lock", "data", "bytes"}},
+    {Function::kGetSystemParameter, "SkyeTek_GetSystemParameter", true, {"reader", "parameter"}},
+    {Function::kSetSystemParameter,
+     "SkyeTek_SetSystemParameter",
+     true,
+     {"reader", "parameter", "data", "bytes"}},
+    {Function::kAllocateData, "SkyeTek_AllocateData", true, {"size"}},
+    {Function::kFreeData, "SkyeTek_FreeData", false, {"data"}},
+}};
+
+const FunctionEntry& EntryOf(Function function) {
+    return kFunctions[static_cast<size_t>(function)];
+}
+
+// Thrown inside the checks below and caught in ParseTrace: the message of a refused line.
+struct Refusal {
+    std::string message;
+};
+
+[[noreturn]] void Refuse(std::string message) { throw Refusal{std::move(message)}; }
+
+const Json& Member(const Json& object, std::string_view key) {
+    const Json* member = object.Find(key);
+    if (member == nullptr) {
+        Refuse("\"" + std::string(key) + "\" is missing");
+    }
+    return *member;
+}
+
+int64_t IntegerIn(const Json& object, std::string_view key, int64_t low, int64_t high) {
+    const Json& member = Member(object, key);
+    if (!member.IsInteger() || member.integer() < low || member.integer() > high) {
+        Refuse("\"" + std::string(key) + "\" must be a whole number from " + std::to_string(low) +
+               " to " + std::to_string(high));
+    }
+    return member.integer();
+}
+
+std::vector<uint8_t> BytesIn(const Json& object, std::string_view key) {
+    std::optional<std::vector<uint8_t>> bytes = BytesOf(object.Find(key));
+    if (!bytes) {
+        Refuse("\"" + std::string(key) + "\" must be hexadecimal bytes");
+    }
+    return *bytes;
+}
+
+void OnlyMembers(const Json& object, std::string_view where,
+                 std::initializer_list<const char*> allowed) {
+    for (const auto& [key, value] : object.members()) {
+        bool known = false;
+        for (const char* name : allowed) {
+            known = known || key == name;
+        }
+        if (!known) {
+            Refuse("unknown member \"" + key + "\" in " + std::string(where));
+        }
+    }
+}
+
+constexpr int64_t kHandleLow = -1;
+constexpr int64_t kHandleHigh = INT32_MAX;
+constexpr int64_t kUint32High = UINT32_MAX;
+
+void CheckArgs(const FunctionEntry& entry, const Json& args) {
+    if (!args.IsObject()) {
+        Refuse("\"args\" must be an object");
+    }
+    OnlyMembers(args, "\"args\"", entry.args);
+    for (const char* name : entry.args) {
+        if (std::string_view(name) == "bytes") {
+            if (args.Find(name) != nullptr) {
+                BytesIn(args, name);
+            }
+        } else {
+            IntegerIn(args, name, kHandleLow, kUint32High);
+        }
+    }
+}
+
+// A device or reader list: its number, and as many handles as the result counts.
+void CheckHandleList(const Json& out, const char* list_key, const char* handles_key,
+                     int64_t count) {
+    OnlyMembers(out, "\"out\"", {list_key, handles_key});
+    const int64_t list = IntegerIn(out, list_key, 0, kHandleHigh);
+    const Json& handles = Member(out, handles_key);
+    if (!handles.IsArray()) {
+        Refuse(std::string("\"") + handles_key + "\" must be an array");
+    }
+    for (const Json& handle : handles.items()) {
+        if (!handle.IsInteger() || handle.integer() < 1 || handle.integer() > kHandleHigh) {
+            Refuse(std::string("\"") + handles_key + "\" must hold handle numbers from 1");
+        }
+    }
+    const auto length = static_cast<int64_t>(handles.items().size());
+    if (list == 0 ? (count != 0 || length != 0) : length != count) {
+        Refuse(std::string("\"") + handles_key + "\" must hold one handle per device or reader " +
+               "the result counts, in a list that is not 0");
+    }
+}
+
+void CheckTagList(const Json& out) {
+    OnlyMembers(out, "\"out\"", {"count", "taglist", "tags"});
+    const int64_t count = IntegerIn(out, "count", 0, UINT16_MAX);
+    if (out.Find("taglist") == nullptr) {
+        if (out.Find("tags") != nullptr) {
+            Refuse("\"tags\" without \"taglist\"");
+        }
+        return;
+    }
+    IntegerIn(out, "taglist", 1, kHandleHigh);
+    const Json& tags = Member(out, "tags");
+    if (!tags.IsArray() || static_cast<int64_t>(tags.items().size()) != count) {
+        Refuse("\"tags\" must be an array of \"count\" tags");
+    }
+    for (const Json& tag : tags.items()) {
+        if (!tag.IsObject()) {
+            Refuse("each of \"tags\" must be an object");
+        }
+        // Tag 0 is a NULL entry of the list, with nothing more to say.
+        if (IntegerIn(tag, "tag", 0, kHandleHigh) == 0) {
+            OnlyMembers(tag, "a NULL tag", {"tag"});
+            continue;
+        }
+        OnlyMembers(tag, "a tag", {"tag", "reserved", "id"});
+        IntegerIn(tag, "reserved", 0, kUint32High);
+        if (!Member(tag, "id").IsNull()) {
+            BytesIn(tag, "id");
+        }
+    }
+}
+
+// A data object handed out: its number (0 for none) and, when there is one, its bytes.
+void CheckDelivered(const Json& out, const char* key, int64_t data) {
+    OnlyMembers(out, "\"out\"", {key, "bytes"});
+    if (data != 0) {
+        BytesIn(out, "bytes");
+    } else if (out.Find("bytes") != nullptr) {
+        Refuse("\"bytes\" without a data object");
+    }
+}
+
+void CheckOut(Function function, const Json& out, int64_t result) {
+    if (!out.IsObject()) {
+        Refuse("\"out\" must be an object");
+    }
+    switch (function) {
+        case Function::kDiscoverDevices:
+            CheckHandleList(out, "devicelist", "devices", result);
+            break;
+        case Function::kDiscoverReaders:
+            CheckHandleList(out, "readerlist", "readers", result);
+            break;
+        case Function::kGetTags:
+            CheckTagList(out);
+            break;
+        case Function::kReadTagData:
+        case Function::kGetSystemParameter:
+            CheckDelivered(out, "data", IntegerIn(out, "data", 0, kHandleHigh));
+            break;
+        case Function::kAllocateData:
+            CheckDelivered(out, "", result);
+            break;
+        default:
+            OnlyMembers(out, "\"out\"", {});
+            break;
+    }
+}
+
+Call CallFrom(const Json& line, int64_t expected_number) {
+    if (!line.IsObject()) {
+        Refuse("a call must be a JSON object");
+    }
+    OnlyMembers(line, "the call", {"call", "fn", "args", "ret", "out", "us"});
+    Call call;
+    call.number = IntegerIn(line, "call", 1, INT64_MAX);
+    if (call.number != expected_number) {
+        Refuse("\"call\" is " + std::to_string(call.number) + ", expected " +
+               std::to_string(expected_number));
+    }
+    const Json& name = Member(line, "fn");
+    const std::optional<Function> function =
+        name.IsString() ? FunctionNamed(name.string()) : std::nullopt;
+    if (!function) {
+        Refuse("\"fn\" must name one of the twelve SDK functions");
+    }
+    call.function = *function;
+    const FunctionEntry& entry = EntryOf(*function);
+    call.args = Member(line, "args");
+    CheckArgs(entry, call.args);
+    if (entry.has_result) {
+        const bool counts =
+            *function == Function::kDiscoverDevices || *function == Function::kDiscoverReaders;
+        const bool data = *function == Function::kAllocateData;
+        call.result = counts ? IntegerIn(line, "ret", 0, kUint32High)
+                      : data ? IntegerIn(line, "ret", 0, kHandleHigh)
+                             : IntegerIn(line, "ret", INT32_MIN, INT32_MAX);
+    } else if (line.Find("ret") != nullptr) {
+        Refuse(std::string(entry.name) + " returns nothing; \"ret\" must be left out");
+    }
+    if (const Json* out = line.Find("out")) {
+        call.out = *out;
+    }
+    CheckOut(*function, call.out, call.result.value_or(0));
+    if (line.Find("us") != nullptr) {
+        call.microseconds = IntegerIn(line, "us", 0, INT64_MAX);
+    }
+    return call;
+}
+
+void CheckHeader(const Json& line, Trace& trace) {
+    const Json* format = line.IsObject() ? line.Find("trace") : nullptr;
+    if (format == nullptr || !format->IsString() || format->string() != kFormatName) {
+        Refuse("not a trace: the first line must be {\"trace\":\"" + std::string(kFormatName) +
+               "\",\"version\":" + std::to_string(kFormatVersion) + ",...}");
+    }
+    const int64_t version = IntegerIn(line, "version", 0, INT64_MAX);
+    if (version != kFormatVersion) {
+        Refuse("trace version " + std::to_string(version) + " is not supported (this build reads " +
+               std::to_string(kFormatVersion) + ")");
+    }
+    if (const Json* sdk = line.Find("sdk"); sdk != nullptr && sdk->IsString()) {
+        trace.sdk = sdk->string();
+    }
+}
+
+}  // namespace
+
+const char* FunctionName(Function function) { return EntryOf(function).name; }
+
+std::optional<Function> FunctionNamed(std::string_view name) {
+    for (const FunctionEntry& entry : kFunctions) {
+        if (name == entry.name) {
+            return entry.function;
+        }
+    }
+    return std::nullopt;
+}
+
+bool HasResult(Function function) { return EntryOf(function).has_result; }
+
+Json HeaderLine(const std::string& sdk) {
+    Json line = Json::Object();
+    line.Set("trace", Json::String(std::string(kFormatName)));
+    line.Set("version", Json::Integer(kFormatVersion));
+    line.Set("sdk", Json::String(sdk));
+    return line;
+}
+
+Json CallLine(const Call& call) {
+    Json line = Json::Object();
+    line.Set("call", Json::Integer(call.number));
+    line.Set("fn", Json::String(FunctionName(call.function)));
+    line.Set("args", call.args);
+    if (call.result) {
+        line.Set("ret", Json::Integer(*call.result));
+    }
+    if (!call.out.members().empty()) {
+        line.Set("out", call.out);
+    }
+    line.Set("us", Json::Integer(call.microseconds));
+    return line;
+}
+
+bool ParseTrace(std::string_view text, Trace& trace, std::string& error) {
+    trace = Trace{};
+    size_t line_number = 0;
+    bool header_seen = false;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.find_first_not_of(" \t") == std::string_view::npos) {
+            continue;
+        }
+        Json value;
+        std::string parse_error;
+        if (!ParseLine(line, value, parse_error)) {
+            error = "line " + std::to_string(line_number) + ": " + parse_error;
+            return false;
+        }
+        try {
+            if (!header_seen) {
+                CheckHeader(value, trace);
+                header_seen = true;
+            } else {
+                trace.calls.push_back(
+                    CallFrom(value, static_cast<int64_t>(trace.calls.size()) + 1));
+            }
+        } catch (const Refusal& refusal) {
+            error = "line " + std::to_string(line_number) + ": " + refusal.message;
+            return false;
+        }
+    }
+    if (!header_seen) {
+        error = "line 1: the trace is empty";
+        return false;
+    }
+    return true;
+}
+
+bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    if (!in || !(content << in.rdbuf())) {
+        error = path + ": cannot read the trace";
+        return false;
+    }
+    std::string what;
+    if (!ParseTrace(content.str(), trace, what)) {
+        // "line N: ..." becomes "FILE:N: ...", as compilers and the field file say it.
+        const std::string_view prefix = "line ";
+        error = path + ":" + (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what);
+        return false;
+    }
+    return true;
+}
+
+Json BytesJson(std::span<const uint8_t> bytes) {
+    return Json::String(stsim::HexText(bytes, false));
+}
+
+std::optional<std::vector<uint8_t>> BytesOf(const Json* value) {
+    if (value == nullptr || !value->IsString() || value->string().size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const std::string& text = value->string();
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() / 2);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = stsim::HexDigitValue(text[i]);
+        const int low = stsim::HexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+int64_t IntegerOf(const Json& object, std::string_view key, int64_t fallback) {
+    const Json* member = object.Find(key);
+    return member != nullptr && member->IsInteger() ? member->integer() : fallback;
+}
+
+}  // namespace korvel::trace

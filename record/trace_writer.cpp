@@ -1,0 +1,59 @@
+#include "trace_writer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "trace_format.h"
+
+namespace korvel::record {
+
+TraceWriter::~TraceWriter() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void TraceWriter::Start(const std::string& sdk) {
+    const char* path = std::getenv(kTraceVariable);
+    if (path == nullptr || *path == '\0') {
+        Fail(std::string(kTraceVariable) + " does not name a trace file");
+        return;
+    }
+    path_ = path;
+    file_ = std::fopen(path, "wb");
+    if (file_ == nullptr) {
+        Fail(std::strerror(errno));
+        return;
+    }
+    Append(trace::ToLine(trace::HeaderLine(sdk)));
+}
+
+void TraceWriter::Append(const std::string& line) {
+    if (file_ == nullptr) {
+        return;
+    }
+    errno = 0;
+    if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF ||
+        std::fflush(file_) != 0) {
+        Fail(errno != 0 ? std::strerror(errno) : "write failed");
+    }
+}
+
+void TraceWriter::Abandon(const std::string& why) { Fail(why); }
+
+void TraceWriter::Fail(const std::string& why) {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!reported_) {
+        reported_ = true;
+        const std::string where = path_.empty() ? std::string() : " " + path_;
+        std::fprintf(stderr,
+                     "stapi record: cannot write the trace%s: %s; SDK calls go on unrecorded\n",
+                     where.c_str(), why.c_str());
+    }
+}
+
+}  // namespace korvel::record

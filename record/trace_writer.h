@@ -1,0 +1,36 @@
+// Appends trace lines to the file named by STAPI_RECORD_TRACE. Each line is flushed as it is
+// written, so a host that crashes leaves every call before the crash in the trace. A trace
+// that cannot be written is reported once on standard error; the calls go on unrecorded.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace korvel::record {
+
+inline constexpr const char* kTraceVariable = "STAPI_RECORD_TRACE";
+
+class TraceWriter {
+  public:
+    TraceWriter() = default;
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+    ~TraceWriter();
+
+    // Creates (or empties) the trace file and writes its header line naming `sdk`.
+    void Start(const std::string& sdk);
+    // Whether lines are still being written.
+    bool Writing() const { return file_ != nullptr; }
+    void Append(const std::string& line);
+    // For what went wrong outside the file (out of memory): said once, then nothing is written.
+    void Abandon(const std::string& why);
+
+  private:
+    void Fail(const std::string& why);
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool reported_ = false;
+};
+
+}  // namespace korvel::record
