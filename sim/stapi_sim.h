@@ -110,11 +110,11 @@ STAPI_API void stsim_write_count_as_32_bits(int on, uint16_t high_half);
 /* ---- What the SDK calls did --------------------------------------------------------------- */
 
 typedef struct StsimCall {
-    const char* function; /* "SkyeTek_GetTags", ... */
-    int64_t args[6];      /* integer arguments; handles as their sim numbers, see text */
+    const char* function;  /* "SkyeTek_GetTags", ... */
+    int64_t args[6];       /* integer arguments; handles as their sim numbers, see text */
     uint32_t arg_count;
-    int64_t result;   /* returned status or count; 0 for void functions */
-    const char* text; /* one readable line: function, arguments, result */
+    int64_t result;        /* returned status or count; 0 for void functions */
+    const char* text;      /* one readable line: function, arguments, result */
 } StsimCall;
 
 /* The call log: every SDK call since the last reset or clear, in order. stsim_call returns 0
@@ -278,11 +278,15 @@ STAPI_API int stsim_replay_load(const char* path, char* error, size_t error_size
 STAPI_API const char* stsim_replay_error(void);
 
 typedef struct StsimReplay {
-    size_t calls;         /* calls in the trace */
-    size_t answered;      /* calls answered from it so far */
-    size_t divergence;    /* the number (from 1) of the call that diverged, or 0 */
-    const char* expected; /* that call as the trace has it, or NULL: "SkyeTek_GetTags {...}" */
-    const char* got;      /* that call as the host made it, or NULL */
+    /* Calls in the trace, and calls answered from it so far. */
+    size_t calls;
+    size_t answered;
+    /* The number (from 1) of the call that diverged, or 0; that call as the trace has it
+     * ("SkyeTek_GetTags {...}", or "the end of the trace") and as the host made it. Both are
+     * NULL while nothing diverged. */
+    size_t divergence;
+    const char* expected;
+    const char* got;
 } StsimReplay;
 
 /* While a trace is replayed: fills *replay and returns 1 (texts valid until the replay ends).
