@@ -168,10 +168,12 @@ class Parser {
             if (at_ >= text_.size() || text_[at_] != '"') {
                 return Fail("a member name in quotes is expected");
             }
+            const size_t key_start = at_;
             if (!ParseString(key)) {
                 return false;
             }
             if (value.Find(key) != nullptr) {
+                at_ = key_start;
                 return Fail("member \"" + key + "\" appears twice");
             }
             SkipBlanks();
@@ -284,12 +286,12 @@ class Parser {
             if (at_ >= text_.size()) {
                 return Fail("the string is not closed");
             }
+            if (static_cast<unsigned char>(text_[at_]) < 0x20) {
+                return Fail("a control character inside a string");
+            }
             const char c = text_[at_++];
             if (c == '"') {
                 return true;
-            }
-            if (static_cast<unsigned char>(c) < 0x20) {
-                return Fail("a control character inside a string");
             }
             if (c != '\\') {
                 text += c;

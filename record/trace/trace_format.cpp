@@ -3,7 +3,7 @@
 #include <array>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
+#include <iterator>
 
 #include "hex.h"
 
@@ -339,13 +339,13 @@ bool ParseTrace(std::string_view text, Trace& trace, std::string& error) {
 
 bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (!in || !(content << in.rdbuf())) {
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in && !in.eof()) {
         error = path + ": cannot read the trace";
         return false;
     }
     std::string what;
-    if (!ParseTrace(content.str(), trace, what)) {
+    if (!ParseTrace(content, trace, what)) {
         // "line N: ..." becomes "FILE:N: ...", as compilers and the field file say it.
         const std::string_view prefix = "line ";
         error = path + ":" + (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what);

@@ -1,0 +1,131 @@
+// The trace's JSON lines and the numbers it gives the SDK's pointers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "handle_numbers.h"
+#include "json_line.h"
+#include "trace_format.h"
+
+namespace {
+
+using korvel::trace::HandleKind;
+using korvel::trace::HandleNumbers;
+using korvel::trace::Json;
+using korvel::trace::ParseLine;
+using korvel::trace::ToLine;
+
+Json Parsed(const std::string& text) {
+    Json value;
+    std::string error;
+    EXPECT_TRUE(ParseLine(text, value, error)) << text << ": " << error;
+    return value;
+}
+
+TEST(TraceJson, WritesCompactLinesThatReadBackAsTheSameValue) {
+    Json line = Json::Object();
+    line.Set("fn", Json::String("quote \" backslash \\ tab \t line\n ctrl \x01 \xD0\x9C"));
+    line.Set("min", Json::Integer(INT64_MIN));
+    line.Set("max", Json::Integer(INT64_MAX));
+    line.Set("list", Json::Array().Push(Json()).Push(Json::Bool(true)).Push(Json::Integer(-1)));
+    line.Set("empty", Json::Object());
+    const std::string text = ToLine(line);
+    EXPECT_EQ(text, R"({"fn":"quote \" backslash \\ tab \u0009 line\n ctrl \u0001 )"
+                    "\xD0\x9C"
+                    R"(","min":-9223372036854775808,"max":9223372036854775807,)"
+                    R"("list":[null,true,-1],"empty":{}})");
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(Parsed(text), line);
+}
+
+TEST(TraceJson, ReadsEscapesAndComparesObjectsWhateverTheirOrder) {
+    EXPECT_EQ(Parsed(R"("\u041c\ud83d\ude00\/")").string(), "\xD0\x9C\xF0\x9F\x98\x80/");
+    EXPECT_EQ(Parsed(R"( {"a":1, "b":[2]} )"), Parsed(R"({"b":[2],"a":1})"));
+    EXPECT_FALSE(Parsed(R"({"a":1})") == Parsed(R"({"a":1,"b":2})"));
+    EXPECT_FALSE(Parsed(R"({"a":1})") == Parsed(R"({"a":"1"})"));
+}
+
+TEST(TraceJson, RefusesWhatIsNotOneValueOfTheFormat) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "column 1: a value is missing"},
+        {R"({"a":1} x)", "column 9: text after the value"},
+        {R"({"a":1,"a":2})", "column 8: member \"a\" appears twice"},
+        {"9223372036854775808", "column 19: number out of range"},
+        {"1e3", "column 2: numbers in a trace are whole numbers"},
+        {R"("\ud800")", "column 8: a lone surrogate in \\u escapes"},
+        {"\"a\tb\"", "column 3: a control character inside a string"},
+        {"[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]", "column 18: nested too deeply"},
+        {R"({"a" 1})", "column 6: ':' is expected"},
+        {"[1 2]", "column 4: ',' or ']' is expected"},
+    };
+    for (const auto& test : cases) {
+        Json value;
+        std::string error;
+        EXPECT_FALSE(ParseLine(test.text, value, error)) << test.text;
+        EXPECT_EQ(error, test.error) << test.text;
+    }
+}
+
+TEST(HandleNumbers, CountPerKindInOrderOfHandingOutWithZeroForNullAndMinusOneForUnknown) {
+    HandleNumbers numbers;
+    int a = 0, b = 0, c = 0;
+    EXPECT_EQ(numbers.Deliver(HandleKind::kData, &a), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::kData, &b), 2);
+    EXPECT_EQ(numbers.Deliver(HandleKind::kTagList, &c), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::kData, nullptr), 0);
+    EXPECT_EQ(numbers.Find(HandleKind::kData, &b), 2);
+    EXPECT_EQ(numbers.Find(HandleKind::kData, &c), -1);  // a tag list, not a data object
+    EXPECT_EQ(numbers.Find(HandleKind::kData, nullptr), 0);
+
+    // A new object at a given-back address is a new object.
+    numbers.Forget(HandleKind::kData, &a);
+    EXPECT_EQ(numbers.Find(HandleKind::kData, &a), -1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::kData, &a), 3);
+}
+
+TEST(HandleNumbers, ReadersKeepTheirNumberAndTagsGoWithTheirList) {
+    HandleNumbers numbers;
+    int reader = 0, list = 0, tag = 0;
+    EXPECT_EQ(numbers.Deliver(HandleKind::kReader, &reader), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::kReader, &reader), 1);  // found again by discovery
+
+    EXPECT_EQ(numbers.Deliver(HandleKind::kTagList, &list), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::kTag, &tag), 1);
+    numbers.AddTagOfList(&list, &tag);
+    numbers.Forget(HandleKind::kTagList, &list);
+    EXPECT_EQ(numbers.Find(HandleKind::kTag, &tag), -1);
+    EXPECT_EQ(numbers.Find(HandleKind::kReader, &reader), 1);
+}
+
+TEST(TraceFormat, ACallLineReadsBackAsTheSameCall) {
+    korvel::trace::Call call;
+    call.number = 1;
+    call.function = korvel::trace::Function::kReadTagData;
+    call.args = Parsed(R"({"reader":1,"tag":2,"start":0,"blocks":1,"flags":0,"lock":0})");
+    call.result = 1;
+    call.out = Parsed(R"({"data":3,"bytes":"1DBA"})");
+    call.microseconds = 42;
+    const std::string text = ToLine(korvel::trace::HeaderLine("/opt/sdk/libstapi.so")) + "\n" +
+                             ToLine(korvel::trace::CallLine(call)) + "\n";
+    EXPECT_EQ(text,
+              R"({"trace":"korvel-stapi-trace","version":1,"sdk":"/opt/sdk/libstapi.so"})"
+              "\n"
+              R"({"call":1,"fn":"SkyeTek_ReadTagData","args":{"reader":1,"tag":2,"start":0,)"
+              R"("blocks":1,"flags":0,"lock":0},"ret":1,"out":{"data":3,"bytes":"1DBA"},"us":42})"
+              "\n");
+    korvel::trace::Trace trace;
+    std::string error;
+    ASSERT_TRUE(korvel::trace::ParseTrace(text, trace, error)) << error;
+    EXPECT_EQ(trace.sdk, "/opt/sdk/libstapi.so");
+    ASSERT_EQ(trace.calls.size(), 1u);
+    EXPECT_EQ(trace.calls[0].args, call.args);
+    EXPECT_EQ(trace.calls[0].out, call.out);
+    EXPECT_EQ(trace.calls[0].result, 1);
+    EXPECT_EQ(trace.calls[0].microseconds, 42);
+}
+
+}  // namespace
