@@ -1,0 +1,246 @@
+// Recording at a site and replaying at home, as a user does it: the korvel tool runs with the
+// recording stapi found first on the library path and the simulator standing in for the
+// vendor's SDK, and then again on the simulator replaying the trace. Every command of the tool
+// must give the same output, error texts, progress lines and exit code all three times.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "tool_test.h"
+#include "trace_format.h"
+
+namespace korvel::test {
+namespace {
+
+const std::string kBin = KORVEL_BIN_DIR;
+const std::string kRecordDir = KORVEL_RECORD_DIR;
+
+struct Runs {
+    ToolRun plain;     // on the simulator
+    ToolRun traced;    // on the simulator, with --trace and without --json
+    ToolRun recorded;  // through the recording stapi
+    ToolRun replayed;  // on the simulator replaying the trace
+    std::string trace_path;
+};
+
+// The functions of the "sdk: " lines that --trace adds to the output, in order.
+std::vector<std::string> SdkFunctions(const std::string& text) {
+    std::vector<std::string> functions;
+    for (const std::string& line : Lines(text)) {
+        const size_t sdk = line.find("sdk: SkyeTek_");
+        if (sdk != std::string::npos && line.find_first_not_of(' ') == sdk) {
+            functions.push_back(line.substr(sdk + 5, line.find('(') - sdk - 5));
+        }
+    }
+    return functions;
+}
+
+std::vector<std::pair<std::string, std::string>> RecordingEnvironment(const std::string& trace) {
+    return {{"LD_LIBRARY_PATH", kRecordDir},
+            {"STAPI_RECORD_SDK", kBin + "/libstapi.so"},
+            {"STAPI_RECORD_TRACE", trace}};
+}
+
+class SiteRecording : public ::testing::Test {
+  protected:
+    // `field` empty: the command runs on the simulator's built-in field.
+    Runs RecordAndReplay(const std::vector<std::string>& args, const std::string& field,
+                         const std::string& input = "") {
+        Runs runs;
+        runs.trace_path = (dir_.Path() / "site.trace").string();
+        ToolCall plain{args, input, {}};
+        ToolCall traced{{"--trace"}, input, {}};
+        for (const std::string& arg : args) {
+            if (arg != "--json") {
+                traced.args.push_back(arg);
+            }
+        }
+        ToolCall recorded{args, input, RecordingEnvironment(runs.trace_path)};
+        if (!field.empty()) {
+            // Each run signs on a field of its own.
+            plain.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("plain.txt", field)});
+            traced.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("traced.txt", field)});
+            recorded.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("recorded.txt", field)});
+        }
+        runs.plain = RunKorvel(plain);
+        runs.traced = RunKorvel(traced);
+        runs.recorded = RunKorvel(recorded);
+        runs.replayed = RunKorvel(ToolCall{args, input, {{"STAPI_SIM_REPLAY", runs.trace_path}}});
+        return runs;
+    }
+
+    static trace::Trace ReadTrace(const std::string& path) {
+        trace::Trace trace;
+        std::string error;
+        EXPECT_TRUE(trace::ReadTraceFile(path, trace, error)) << error;
+        return trace;
+    }
+
+    TempDir dir_;
+};
+
+struct Command {
+    const char* name;
+    std::vector<std::string> args;
+    std::string extra_field;  // appended to FieldText() (faults); unused for the demo
+    std::string input = "";
+};
+
+void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
+
+class EveryCommand : public SiteRecording, public ::testing::WithParamInterface<Command> {};
+
+TEST_P(EveryCommand, ReplaysWhatItRecordedByteForByteAndRecordingChangesNothing) {
+    const Command& command = GetParam();
+    const bool demo = command.args.back() == "demo";
+    const Runs runs =
+        RecordAndReplay(command.args, demo ? "" : FieldText(command.extra_field), command.input);
+
+    const std::vector<std::string> sdk_calls = SdkFunctions(runs.traced.out);
+    ASSERT_FALSE(sdk_calls.empty()) << Describe(runs.traced);
+    // Recording changes no result: what the host saw without it, it sees with it.
+    EXPECT_EQ(runs.recorded.out, runs.plain.out) << Describe(runs.recorded);
+    EXPECT_EQ(runs.recorded.err, runs.plain.err);
+    EXPECT_EQ(runs.recorded.exit_code, runs.plain.exit_code);
+    // Recording adds no SDK call: the trace has the calls the simulator saw, in order.
+    const trace::Trace trace = ReadTrace(runs.trace_path);
+    std::vector<std::string> traced;
+    for (const trace::Call& call : trace.calls) {
+        traced.push_back(trace::FunctionName(call.function));
+    }
+    EXPECT_EQ(traced, sdk_calls);
+    EXPECT_EQ(trace.sdk, kBin + "/libstapi.so");
+    // The replay answers as the SDK did: results, statuses and texts, progress lines.
+    EXPECT_EQ(runs.replayed.out, runs.recorded.out) << Describe(runs.replayed);
+    EXPECT_EQ(runs.replayed.err, runs.recorded.err);
+    EXPECT_EQ(runs.replayed.exit_code, runs.recorded.exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, EveryCommand,
+    ::testing::Values(Command{"Version", {"--log", "version"}, ""},
+                      Command{"Power", {"--log", "power"}, ""},
+                      Command{"PowerSet", {"--log", "power", "set", "22"}, ""},
+                      Command{"PowerSetRefused", {"--log", "power", "set", "40"}, ""},
+                      Command{"Survey", {"--log", "survey"}, ""},
+                      Command{"SurveyOnce", {"--log", "survey", "--attempts", "1"}, ""},
+                      Command{"Sign", {"--log", "sign", kUnsignedId}, ""},
+                      Command{"Write", {"--log", "write", kUnsignedId, "7"}, ""},
+                      Command{"Clear", {"--log", "clear", kSignedId}, ""},
+                      Command{"Check", {"--log", "check", kSignedId}, ""},
+                      Command{"CheckWrongTag", {"--log", "check", kUnsignedId}, ""},
+                      Command{"CheckAbsentTag", {"--log", "check", AcceptedId("FF")}, ""},
+                      Command{"SignAbsentTag", {"--log", "sign", AcceptedId("FF")}, ""},
+                      Command{"JsonCheck", {"--json", "check", kSignedId}, ""},
+                      Command{"JsonSurvey", {"--json", "survey"}, ""},
+                      Command{"Shell",
+                              {"--log", "shell"},
+                              "",
+                              "check " + kSignedId + "\nsign " + kUnsignedId + "\ncheck " +
+                                  kUnsignedId + "\nclear " + kUnsignedId +
+                                  "\npower set 20\nsurvey\nquit\n"},
+                      Command{"Demo", {"--log", "demo"}, ""},
+                      // An SDK that fails mid-way: the replay fails the same way at the same place.
+                      Command{"CheckWithFailingReads",
+                              {"--log", "check", kSignedId},
+                              "fault read " + kSignedId + " block 1 attempt every status 5\n"},
+                      Command{"SignWithAFailingWrite",
+                              {"--log", "sign", kUnsignedId},
+                              "fault write " + kUnsignedId + " block 1 attempt 1 status 7\n"},
+                      Command{"SurveyWithAFailingInventory",
+                              {"--json", "survey"},
+                              "fault inventory call 2 status 9\n"},
+                      Command{"OpenWithAFailingParameterRead",
+                              {"--log", "power"},
+                              "fault parameter-read 71 status 4\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The number of the first call to `function` in the trace.
+int64_t FirstCallTo(const trace::Trace& trace, trace::Function function) {
+    for (const trace::Call& call : trace.calls) {
+        if (call.function == function) {
+            return call.number;
+        }
+    }
+    return 0;
+}
+
+TEST_F(SiteRecording, AReplayOfAnotherCommandDivergesAtItsFirstDifferingCall) {
+    const std::string trace_path = (dir_.Path() / "check.trace").string();
+    ToolCall record{{"check", kSignedId}, "", RecordingEnvironment(trace_path)};
+    record.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("field.txt", FieldText())});
+    const ToolRun recorded = RunKorvel(record);
+    ASSERT_EQ(recorded.exit_code, 0) << Describe(recorded);
+    const int64_t first_read = FirstCallTo(ReadTrace(trace_path), trace::Function::kReadTagData);
+    ASSERT_GT(first_read, 0);
+
+    // The same inventory, then the other tag's record is read: the tag differs, first.
+    const ToolRun replayed =
+        RunKorvel(ToolCall{{"check", kUnsignedId}, "", {{"STAPI_SIM_REPLAY", trace_path}}});
+    const std::string reported = "stapi sim: replay diverged at call " +
+                                 std::to_string(first_read) +
+                                 ": expected SkyeTek_ReadTagData {\"reader\":1,\"tag\":2,";
+    ASSERT_EQ(replayed.err.find(reported), 0u) << Describe(replayed);
+    EXPECT_NE(replayed.err.find(", got SkyeTek_ReadTagData {\"reader\":1,\"tag\":1,"),
+              std::string::npos);
+    // Reported once, though every later call fails too.
+    EXPECT_EQ(replayed.err.find("replay diverged", reported.size()), std::string::npos);
+    EXPECT_EQ(replayed.exit_code, 1);
+    EXPECT_NE(replayed.err.find("error 113: "), std::string::npos) << replayed.err;
+}
+
+TEST_F(SiteRecording, AnEditedTraceDivergesAtTheEditedCall) {
+    const std::string trace_path = (dir_.Path() / "power.trace").string();
+    const ToolRun recorded = RunKorvel(ToolCall{{"power"}, "", RecordingEnvironment(trace_path)});
+    ASSERT_EQ(recorded.exit_code, 0) << Describe(recorded);
+    // Opening writes the power setting (15 dB, raw 64 hex) through a data object; make the
+    // trace say the library wrote another value there.
+    std::string text = ReadFile(trace_path);
+    const std::string written = R"("parameter":18,"data":1,"bytes":"64"})";
+    const size_t at = text.find(written);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, written.size(), R"("parameter":18,"data":1,"bytes":"65"})");
+    const int64_t edited_call =
+        FirstCallTo(ReadTrace(trace_path), trace::Function::kSetSystemParameter);
+    WriteFile(dir_.Path(), "power.trace", text);
+
+    const ToolRun replayed = RunKorvel(ToolCall{{"power"}, "", {{"STAPI_SIM_REPLAY", trace_path}}});
+    EXPECT_EQ(
+        replayed.err.find("stapi sim: replay diverged at call " + std::to_string(edited_call) +
+                          ": expected SkyeTek_SetSystemParameter "
+                          R"({"reader":1,"parameter":18,"data":1,"bytes":"65"}, got )"
+                          R"(SkyeTek_SetSystemParameter {"reader":1,"parameter":18,)"
+                          R"("data":1,"bytes":"64"})"
+                          "\n"),
+        0u)
+        << Describe(replayed);
+}
+
+TEST_F(SiteRecording, ATraceThatCannotBeWrittenIsSaidOnceAndTheCallsGoOn) {
+    const std::string unwritable = (dir_.Path() / "no-such-folder" / "site.trace").string();
+    const ToolRun plain = RunKorvel({"survey"});
+    const ToolRun recorded = RunKorvel(ToolCall{{"survey"}, "", RecordingEnvironment(unwritable)});
+    EXPECT_EQ(recorded.out, plain.out);
+    EXPECT_EQ(recorded.exit_code, plain.exit_code);
+    EXPECT_EQ(recorded.err, "stapi record: cannot write the trace " + unwritable +
+                                ": No such file or directory; SDK calls go on unrecorded\n");
+}
+
+TEST_F(SiteRecording, WithoutTheRealSdkEveryCallFailsAndThatIsSaidOnce) {
+    const std::string trace_path = (dir_.Path() / "site.trace").string();
+    ToolCall call{{"--open-attempts", "3", "version"}, "", RecordingEnvironment(trace_path)};
+    call.environment[1].second = (dir_.Path() / "missing-sdk.so").string();
+    const ToolRun recorded = RunKorvel(call);
+    EXPECT_EQ(recorded.exit_code, 1);
+    EXPECT_EQ(recorded.err.find("stapi record: cannot load the SDK " + call.environment[1].second),
+              0u)
+        << recorded.err;
+    EXPECT_NE(recorded.err.find("; every SDK call fails\nerror 2: " + kNoReaderUtf8 + "\n"),
+              std::string::npos)
+        << recorded.err;
+}
+
+}  // namespace
+}  // namespace korvel::test
