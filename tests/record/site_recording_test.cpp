@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "stapi_sim.h"
 #include "temp_dir.h"
 #include "tool_test.h"
 #include "trace_format.h"
@@ -188,7 +189,9 @@ TEST_F(SiteRecording, AReplayOfAnotherCommandDivergesAtItsFirstDifferingCall) {
     // Reported once, though every later call fails too.
     EXPECT_EQ(replayed.err.find("replay diverged", reported.size()), std::string::npos);
     EXPECT_EQ(replayed.exit_code, 1);
-    EXPECT_NE(replayed.err.find("error 113: "), std::string::npos) << replayed.err;
+    EXPECT_NE(replayed.err.find("error " + std::to_string(STSIM_STATUS_REPLAY_DIVERGED) + ": "),
+              std::string::npos)
+        << replayed.err;
 }
 
 TEST_F(SiteRecording, AnEditedTraceDivergesAtTheEditedCall) {
@@ -237,7 +240,7 @@ TEST_F(SiteRecording, WithoutTheRealSdkEveryCallFailsAndThatIsSaidOnce) {
     EXPECT_EQ(recorded.err.find("stapi record: cannot load the SDK " + call.environment[1].second),
               0u)
         << recorded.err;
-    EXPECT_NE(recorded.err.find("; every SDK call fails\nerror 2: " + kNoReaderUtf8 + "\n"),
+    EXPECT_NE(recorded.err.find("; every SDK call fails\nerror 2 (STATUS_NO_READER): " + kNoReaderUtf8 + "\n"),
               std::string::npos)
         << recorded.err;
 }
