@@ -58,6 +58,18 @@ void RecordDataOut(korvel::trace::Call& call, HandleNumbers& numbers, StData* da
     }
 }
 
+// FreeDevices and FreeReaders: a list of handles given back with its count.
+void ForwardListRelease(Function function, HandleKind kind, void** list, uint32_t count,
+                        void(STAPI_CALL* release)(void**, uint32_t)) {
+    Recording recording(function);
+    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
+        call.args = trace::FreeListArgs(numbers, kind, list, count);
+        numbers.Forget(kind, list);
+    });
+    recording.Time([&] { release(list, count); });
+    recording.Finish();
+}
+
 }  // namespace
 
 extern "C" {
@@ -104,31 +116,17 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
 }
 
 STAPI_API void STAPI_CALL SkyeTek_FreeDevices(StDevice* devices, uint32_t count) {
-    const RealSdk* sdk = TheRealSdk();
-    if (sdk == nullptr) {
-        return;
+    if (const RealSdk* sdk = TheRealSdk()) {
+        ForwardListRelease(Function::kFreeDevices, HandleKind::kDeviceList, devices, count,
+                           sdk->free_devices);
     }
-    Recording recording(Function::kFreeDevices);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::FreeListArgs(numbers, HandleKind::kDeviceList, devices, count);
-        numbers.Forget(HandleKind::kDeviceList, devices);
-    });
-    recording.Time([&] { sdk->free_devices(devices, count); });
-    recording.Finish();
 }
 
 STAPI_API void STAPI_CALL SkyeTek_FreeReaders(StReader* readers, uint32_t count) {
-    const RealSdk* sdk = TheRealSdk();
-    if (sdk == nullptr) {
-        return;
+    if (const RealSdk* sdk = TheRealSdk()) {
+        ForwardListRelease(Function::kFreeReaders, HandleKind::kReaderList, readers, count,
+                           sdk->free_readers);
     }
-    Recording recording(Function::kFreeReaders);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::FreeListArgs(numbers, HandleKind::kReaderList, readers, count);
-        numbers.Forget(HandleKind::kReaderList, readers);
-    });
-    recording.Time([&] { sdk->free_readers(readers, count); });
-    recording.Finish();
 }
 
 STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type, StTag*** tags,

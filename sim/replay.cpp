@@ -113,6 +113,35 @@ Json LiveBytes(const StData* data) {
     return bytes ? BytesJson(*bytes) : Json();
 }
 
+// A call answered with a status alone.
+int32_t AnswerStatus(CallRecord& call, Function function, const Json& args) {
+    const Call* step = Match(function, args);
+    if (step == nullptr) {
+        return RefusedStatus(call);
+    }
+    const auto status = static_cast<int32_t>(*step->result);
+    call.Result(status, StatusText(status)).Commit();
+    return status;
+}
+
+// A read answered with a status and the data object the trace delivered, if any.
+int32_t AnswerWithData(CallRecord& call, Function function, const Json& args, StData** data) {
+    if (data != nullptr) {
+        *data = nullptr;
+    }
+    const Call* step = Match(function, args, data != nullptr, DeliversData);
+    if (step == nullptr) {
+        return RefusedStatus(call);
+    }
+    const auto status = static_cast<int32_t>(*step->result);
+    call.Result(status, StatusText(status));
+    if (DeliversData(*step)) {
+        *data = HandOutReadData(call, *step);
+    }
+    call.Commit();
+    return status;
+}
+
 int WorldTagFor(const std::optional<std::vector<uint8_t>>& id) {
     auto& tags = State().world_tags;
     if (auto known = tags.find(id); known != tags.end()) {
@@ -311,67 +340,29 @@ std::optional<int32_t> ReplayFreeTags(CallRecord& call, StReader reader, StTag**
 
 int32_t ReplayReadTagData(CallRecord& call, StReader reader, StTag* tag, StAddress* address,
                           uint8_t flags, uint8_t lock, StData** data) {
-    const Json args = trace::ReadTagDataArgs(State().numbers, reader, tag, address, flags, lock);
-    if (data != nullptr) {
-        *data = nullptr;
-    }
-    const Call* step = Match(Function::kReadTagData, args, data != nullptr, DeliversData);
-    if (step == nullptr) {
-        return RefusedStatus(call);
-    }
-    const auto status = static_cast<int32_t>(*step->result);
-    call.Result(status, StatusText(status));
-    if (DeliversData(*step)) {
-        *data = HandOutReadData(call, *step);
-    }
-    call.Commit();
-    return status;
+    return AnswerWithData(
+        call, Function::kReadTagData,
+        trace::ReadTagDataArgs(State().numbers, reader, tag, address, flags, lock), data);
 }
 
 int32_t ReplayWriteTagData(CallRecord& call, StReader reader, StTag* tag, StAddress* address,
                            uint8_t flags, uint8_t lock, StData* data) {
-    const Call* step = Match(Function::kWriteTagData,
-                             trace::WriteTagDataArgs(State().numbers, reader, tag, address, flags,
-                                                     lock, data, LiveBytes(data)));
-    if (step == nullptr) {
-        return RefusedStatus(call);
-    }
-    const auto status = static_cast<int32_t>(*step->result);
-    call.Result(status, StatusText(status)).Commit();
-    return status;
+    return AnswerStatus(call, Function::kWriteTagData,
+                        trace::WriteTagDataArgs(State().numbers, reader, tag, address, flags, lock,
+                                                data, LiveBytes(data)));
 }
 
 int32_t ReplayGetSystemParameter(CallRecord& call, StReader reader, uint32_t parameter,
                                  StData** data) {
-    if (data != nullptr) {
-        *data = nullptr;
-    }
-    const Call* step = Match(Function::kGetSystemParameter,
-                             trace::GetSystemParameterArgs(State().numbers, reader, parameter),
-                             data != nullptr, DeliversData);
-    if (step == nullptr) {
-        return RefusedStatus(call);
-    }
-    const auto status = static_cast<int32_t>(*step->result);
-    call.Result(status, StatusText(status));
-    if (DeliversData(*step)) {
-        *data = HandOutReadData(call, *step);
-    }
-    call.Commit();
-    return status;
+    return AnswerWithData(call, Function::kGetSystemParameter,
+                          trace::GetSystemParameterArgs(State().numbers, reader, parameter), data);
 }
 
 int32_t ReplaySetSystemParameter(CallRecord& call, StReader reader, uint32_t parameter,
                                  StData* data) {
-    const Call* step = Match(
-        Function::kSetSystemParameter,
+    return AnswerStatus(
+        call, Function::kSetSystemParameter,
         trace::SetSystemParameterArgs(State().numbers, reader, parameter, data, LiveBytes(data)));
-    if (step == nullptr) {
-        return RefusedStatus(call);
-    }
-    const auto status = static_cast<int32_t>(*step->result);
-    call.Result(status, StatusText(status)).Commit();
-    return status;
 }
 
 StData* ReplayAllocateData(CallRecord& call, uint32_t size) {
