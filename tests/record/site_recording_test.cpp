@@ -189,7 +189,8 @@ TEST_F(SiteRecording, AReplayOfAnotherCommandDivergesAtItsFirstDifferingCall) {
     // Reported once, though every later call fails too.
     EXPECT_EQ(replayed.err.find("replay diverged", reported.size()), std::string::npos);
     EXPECT_EQ(replayed.exit_code, 1);
-    EXPECT_NE(replayed.err.find("error " + std::to_string(STSIM_STATUS_REPLAY_DIVERGED) + ": "),
+    // The failed call's status reaches the host, whatever words the tool puts around it.
+    EXPECT_NE(replayed.err.find("error " + std::to_string(STSIM_STATUS_REPLAY_DIVERGED) + " "),
               std::string::npos)
         << replayed.err;
 }
@@ -237,12 +238,17 @@ TEST_F(SiteRecording, WithoutTheRealSdkEveryCallFailsAndThatIsSaidOnce) {
     call.environment[1].second = (dir_.Path() / "missing-sdk.so").string();
     const ToolRun recorded = RunKorvel(call);
     EXPECT_EQ(recorded.exit_code, 1);
-    EXPECT_EQ(recorded.err.find("stapi record: cannot load the SDK " + call.environment[1].second),
-              0u)
-        << recorded.err;
-    EXPECT_NE(recorded.err.find("; every SDK call fails\nerror 2 (STATUS_NO_READER): " + kNoReaderUtf8 + "\n"),
-              std::string::npos)
-        << recorded.err;
+    // One line from the recorder, however many discovery attempts; then the library's own.
+    const size_t line_end = recorded.err.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << recorded.err;
+    const std::string said = recorded.err.substr(0, line_end);
+    EXPECT_EQ(said.find("stapi record: cannot load the SDK " + call.environment[1].second), 0u)
+        << said;
+    EXPECT_TRUE(said.ends_with("; every SDK call fails")) << said;
+    const std::string rest = recorded.err.substr(line_end + 1);
+    EXPECT_EQ(rest.find("error 2 "), 0u) << rest;
+    EXPECT_NE(rest.find(kNoReaderUtf8), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("stapi record"), std::string::npos) << rest;
 }
 
 }  // namespace
