@@ -75,3 +75,23 @@ mkdir "$root/host"
 PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" make -s -C "$root/host" \
     -f "$PWD/examples/make_host/Makefile" check ID=3074257BF719000000000002 | grep "^checked "
 echo "packages: $(basename "$library_deb") $(basename "$sim_deb")"
+
+# The Windows zip, from the Windows stage's build when it ran.
+for windows in build/windows-x64 build/windows-x86; do
+    [ -f "$windows/CPackConfig.cmake" ] || continue
+    rm -rf "$windows/packages"
+    (cd "$windows" && cpack -G ZIP)
+    zip=$(ls "$windows"/packages/korvel-*.zip)
+    listing=$(cmake -E tar tf "$zip")
+    expected=(bin/Korvel.dll bin/stapi.dll include/korvel.h lib/Korvel.lib)
+    if [ -f "$windows/bin/korvel.exe" ]; then
+        expected+=(bin/korvel.exe)
+    fi
+    for file in "${expected[@]}"; do
+        if ! grep -q "/$file\$" <<<"$listing"; then
+            echo "$zip lacks $file" >&2
+            exit 1
+        fi
+    done
+    echo "package: $(basename "$zip")"
+done
