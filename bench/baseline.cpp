@@ -1,0 +1,115 @@
+#include "baseline.h"
+
+#include <cstring>
+
+namespace bench {
+namespace {
+
+constexpr std::uint8_t kPrefix[6] = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19};
+constexpr std::uint32_t kIdBytes = 12;
+
+int Nibble(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// The wanted ID text as bytes; the bench only ever passes 24 upper-case digits.
+void WantedBytes(const char* wanted_id, std::uint8_t out[kIdBytes]) {
+    for (std::uint32_t i = 0; i < kIdBytes; ++i) {
+        out[i] = static_cast<std::uint8_t>(Nibble(wanted_id[2 * i]) << 4 | Nibble(wanted_id[2 * i + 1]));
+    }
+}
+
+bool IdIs(const StTag* tag, const std::uint8_t* bytes, std::uint32_t length) {
+    return tag->id != nullptr && tag->id->length == length &&
+           std::memcmp(tag->id->bytes, bytes, length) == 0;
+}
+
+bool HasPrefix(const StTag* tag) {
+    return tag->id != nullptr && tag->id->length >= sizeof kPrefix &&
+           std::memcmp(tag->id->bytes, kPrefix, sizeof kPrefix) == 0;
+}
+
+// Both record blocks into `record`; false when a read failed.
+bool ReadRecord(StReader reader, StTag* tag, std::uint8_t record[4]) {
+    for (std::uint32_t block = 0; block < 2; ++block) {
+        StAddress address{block, 1};
+        StData* data = nullptr;
+        if (SkyeTek_ReadTagData(reader, tag, &address, 0, 0, &data) != 1) {
+            return false;
+        }
+        std::memcpy(record + 2 * block, data->bytes, 2);
+        SkyeTek_FreeData(data);
+    }
+    return true;
+}
+
+}  // namespace
+
+int BaselineCheckTag(StReader reader, const char* wanted_id) {
+    std::uint8_t wanted[kIdBytes];
+    WantedBytes(wanted_id, wanted);
+    StTag** tags = nullptr;
+    std::uint16_t count = 0;
+    if (SkyeTek_GetTags(reader, STAPI_TAG_TYPE_INVENTORY, &tags, &count) != 1) {
+        return 0;
+    }
+    int result = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (IdIs(tags[i], wanted, kIdBytes)) {
+            std::uint8_t record[4];
+            if (ReadRecord(reader, tags[i], record)) {
+                std::uint8_t check = record[0] ^ record[1] ^ record[2];
+                for (std::uint8_t byte : wanted) {
+                    check ^= byte;
+                }
+                result = check == record[3] ? 1 : 0;
+            }
+            break;
+        }
+    }
+    SkyeTek_FreeTags(reader, tags, count);
+    return result;
+}
+
+int BaselineSignTag(StReader reader, const char* wanted_id, const std::uint8_t record[4]) {
+    std::uint8_t wanted[kIdBytes];
+    WantedBytes(wanted_id, wanted);
+    StTag** tags = nullptr;
+    std::uint16_t count = 0;
+    if (SkyeTek_GetTags(reader, STAPI_TAG_TYPE_INVENTORY, &tags, &count) != 1) {
+        return 0;
+    }
+    int result = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (IdIs(tags[i], wanted, kIdBytes)) {
+            result = 1;
+            for (std::uint32_t block = 0; block < 2 && result == 1; ++block) {
+                StData* data = SkyeTek_AllocateData(2);
+                std::memcpy(data->bytes, record + 2 * block, 2);
+                StAddress address{block, 1};
+                result = SkyeTek_WriteTagData(reader, tags[i], &address, 0, 0, data) == 1 ? 1 : 0;
+                SkyeTek_FreeData(data);
+            }
+            break;
+        }
+    }
+    SkyeTek_FreeTags(reader, tags, count);
+    return result;
+}
+
+int BaselineSurveyAttempt(StReader reader) {
+    StTag** tags = nullptr;
+    std::uint16_t count = 0;
+    if (SkyeTek_GetTags(reader, STAPI_TAG_TYPE_INVENTORY, &tags, &count) != 1) {
+        return 0;
+    }
+    int read = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::uint8_t record[4];
+        if (HasPrefix(tags[i]) && ReadRecord(reader, tags[i], record)) {
+            ++read;
+        }
+    }
+    SkyeTek_FreeTags(reader, tags, count);
+    return read;
+}
+
+}  // namespace bench
