@@ -44,9 +44,10 @@ int CheckTagRecord(const char* wanted_id, char* buffer) {
     }
     bool matched = false;
     int result = 0;
+    const std::string_view wanted(wanted_id);
     const ScanOutcome scan =
         InventoryScan(CHECK_LINES, [&](StTag* tag, const std::string& id_text) {
-            if (!MatchesWantedId(id_text, wanted_id)) {
+            if (!MatchesWantedId(id_text, wanted)) {
                 return WalkStep::kGoOn;
             }
             matched = true;

@@ -15,13 +15,14 @@ namespace korvel {
 namespace {
 
 // A tag is listed once its record was read; the date text only when the record is its own.
-WalkStep ReadIntoList(TagDateList& list, StTag* tag, const std::string& id_text) {
-    ByteArray record;
+// `record` is the attempt's one record array; each read empties it first.
+WalkStep ReadIntoList(TagDateList& list, StTag* tag, const std::string& id_text, ByteArray& record,
+                      std::int64_t sign_epoch) {
     const std::int32_t status = ReadSignRecord(FirstReader(), tag, record);
     KeepSdkStatus(status);
     if (status == STATUS_SUCCESS) {
         const std::string date_text =
-            VerifySignRecord(record, id_text) ? SignDateText(record) : std::string();
+            VerifySignRecord(record, id_text) ? SignDateText(record, sign_epoch) : std::string();
         list.PutTagDate(id_text, date_text);
     }
     return WalkStep::kGoOn;
@@ -33,10 +34,12 @@ int SurveyPass(TagDateList& list, std::int32_t attempts) {
     LogLine("Reading tags. Number of attempts = " + DecimalText(attempts));
     // A 32-bit counter would overflow after the last of INT32_MAX attempts.
     for (std::int64_t attempt = 1; attempt <= attempts; ++attempt) {
-        LogLine("Attempt " + DecimalText(static_cast<std::int32_t>(attempt)) + " of " +
-                DecimalText(attempts));
-        InventoryScan(SURVEY_LINES, [&list](StTag* tag, const std::string& id_text) {
-            return ReadIntoList(list, tag, id_text);
+        LogLine({"Attempt ", DecimalText(static_cast<std::int32_t>(attempt)), " of ",
+                 DecimalText(attempts)});
+        ByteArray record;
+        const std::int64_t sign_epoch = SignEpoch();
+        InventoryScan(SURVEY_LINES, [&](StTag* tag, const std::string& id_text) {
+            return ReadIntoList(list, tag, id_text, record, sign_epoch);
         });
         platform::Sleep(SURVEY_PAUSE_MS);
     }

@@ -2,14 +2,41 @@
 
 namespace korvel {
 
+namespace {
+
+constexpr std::size_t kInitialSlots = 32;
+
+}  // namespace
+
+TagDateList::TagDateList() : slots_(kInitialSlots, kNoPair) {}
+
+std::size_t TagDateList::SlotOf(std::string_view id_text) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(id_text)&mask;
+    while (slots_[slot] != kNoPair && (*this)[slots_[slot]].id_text != id_text) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void TagDateList::GrowIndex() {
+    slots_.assign(slots_.size() * 2, kNoPair);
+    for (std::uint32_t position = 0; position < Count(); ++position) {
+        slots_[SlotOf((*this)[position].id_text)] = position;
+    }
+}
+
 void TagDateList::PutTagDate(std::string_view id_text, std::string_view date_text) {
-    for (TextPair& pair : *this) {
-        if (pair.id_text == id_text) {
-            pair.date_text.assign(date_text);
-            return;
-        }
+    const std::size_t slot = SlotOf(id_text);
+    if (slots_[slot] != kNoPair) {
+        (*this)[slots_[slot]].date_text.assign(date_text);
+        return;
     }
     Append(TextPair{std::string(id_text), std::string(date_text)});
+    slots_[slot] = Count() - 1;
+    if (std::size_t{Count()} * 2 > slots_.size()) {
+        GrowIndex();
+    }
 }
 
 std::string TagDateList::TagDateText() const {

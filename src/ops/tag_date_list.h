@@ -2,8 +2,10 @@
 // the order the tags were first listed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/grow_array.h"
 
@@ -14,14 +16,34 @@ struct TextPair {
     std::string date_text;
 };
 
+// Beside the pairs it keeps an index from ID text to position, so that putting a pair costs
+// constant time however long the list is, and a survey of n tags costs O(n). The pairs alone
+// say what the list holds; the index only finds them.
 class TagDateList : public GrowArray<TextPair> {
   public:
+    TagDateList();
+
     // Replaces the date text of the pair with this ID text, keeping its place; appends a new
     // pair when there is none.
     void PutTagDate(std::string_view id_text, std::string_view date_text);
 
     // "ID:date;" for every pair in order, with nothing between or after the entries.
     std::string TagDateText() const;
+
+  private:
+    // Pairs come only through PutTagDate and never go: the index must see every change.
+    using GrowArray<TextPair>::Append;
+    using GrowArray<TextPair>::Clear;
+
+    static constexpr std::uint32_t kNoPair = UINT32_MAX;
+
+    // Open addressing with linear probing over a power-of-two table at most half full: the
+    // slot that holds the position of the pair with this ID text, or the empty slot where it
+    // would go.
+    std::size_t SlotOf(std::string_view id_text) const;
+    void GrowIndex();
+
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace korvel

@@ -20,9 +20,10 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
     LogLine("WriteTag");
     enum class Outcome { kNotFound, kWritten, kWriteFailed };
     Outcome outcome = Outcome::kNotFound;
+    const std::string_view wanted(wanted_id);
     const ScanOutcome scan =
         InventoryScan(WRITE_PASS_LINES, [&](StTag* tag, const std::string& id_text) {
-            if (!MatchesWantedId(id_text, wanted_id)) {
+            if (!MatchesWantedId(id_text, wanted)) {
                 LogLine("Found not wanted tag.");
                 return WalkStep::kGoOn;
             }

@@ -17,11 +17,12 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 // An entry without an ID record has the empty ID text, which no prefix test accepts.
-std::string IdTextOf(const StTag* tag) {
+void IdTextOf(const StTag* tag, std::string& id_text) {
     if (tag == nullptr || tag->id == nullptr) {
-        return {};
+        id_text.clear();
+        return;
     }
-    return TagIdText(tag->id->bytes, tag->id->length);
+    AssignTagIdText(id_text, tag->id->bytes, tag->id->length);
 }
 
 }  // namespace
@@ -46,14 +47,15 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     // and write tags through their entries in this list until then.
     const OnScopeExit give_back([&] { SkyeTek_FreeTags(FirstReader(), tags, count); });
     if (lines.tags) {
-        LogLine("Found " + DecimalText(count) + " tag(s).");
+        LogLine({"Found ", DecimalText(count), " tag(s)."});
     }
     // A list that came without its array has nothing to walk, but is still given back.
     const std::uint16_t walkable = tags != nullptr ? count : 0;
+    std::string id_text;  // one buffer for every entry's text
     for (std::uint16_t index = 0; index < walkable; ++index) {
-        const std::string id_text = IdTextOf(tags[index]);
+        IdTextOf(tags[index], id_text);
         if (lines.tags) {
-            LogLine("Tag: " + id_text);
+            LogLine({"Tag: ", id_text});
         }
         if (!HasAcceptedPrefix(id_text)) {
             LogLine("Bad mask. Tag skipped.");

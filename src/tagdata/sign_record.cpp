@@ -78,7 +78,9 @@ bool IsAllZero(const ByteArray& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; });
 }
 
-std::string SignDateText(const ByteArray& record) {
+std::string SignDateText(const ByteArray& record) { return SignDateText(record, SignEpoch()); }
+
+std::string SignDateText(const ByteArray& record, std::int64_t sign_epoch) {
     if (record.Count() < 2) {
         return {};
     }
@@ -87,7 +89,7 @@ std::string SignDateText(const ByteArray& record) {
         return {};
     }
     // 64-bit seconds: counts past 2038-01-19 decode to their own date, not a wrapped one.
-    return LocalDateText(SignEpoch() + days * SECONDS_PER_DAY);
+    return LocalDateText(sign_epoch + days * SECONDS_PER_DAY);
 }
 
 std::string LocalDateText(std::int64_t time_value) {

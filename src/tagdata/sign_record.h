@@ -48,6 +48,9 @@ bool IsAllZero(const ByteArray& bytes);
 // The local date of the record's day, as LocalDateText; empty when the record has fewer than
 // two bytes or day count 0.
 std::string SignDateText(const ByteArray& record);
+// The same with SignEpoch worked out once by the caller: the conversion behind it reads the
+// time-zone rules each time, which a survey would otherwise do once per tag.
+std::string SignDateText(const ByteArray& record, std::int64_t sign_epoch);
 
 // "YYYY-MM-DD" of the time value in the local zone, or "INCORRECT TIME VALUE [X]." with the
 // value's low 32 bits in hexadecimal when it has no local time.

@@ -15,6 +15,8 @@ static_assert(AcceptedPrefix.size() == 12, "the accepted prefix names exactly si
 
 // Two upper-case hexadecimal digits per ID byte, in byte order, with no separators.
 std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count);
+// The same into `text`, whose storage is reused: a scan formats every tag's text into one.
+void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::uint32_t count);
 
 // True when the text starts with AcceptedPrefix; shorter texts never do.
 bool HasAcceptedPrefix(std::string_view id_text);
@@ -22,5 +24,7 @@ bool HasAcceptedPrefix(std::string_view id_text);
 // Whole-text equality: same length, same bytes. Nothing is trimmed or case-folded, so a
 // lower-case wanted ID never matches an ID text.
 bool MatchesWantedId(std::string_view id_text, const char* wanted_id);
+// For a wanted ID whose length was taken once for the whole scan.
+bool MatchesWantedId(std::string_view id_text, std::string_view wanted_id);
 
 }  // namespace korvel

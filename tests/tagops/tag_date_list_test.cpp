@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ops/tag_date_list.h"
 
@@ -46,6 +47,51 @@ TEST(TagDateListTest, GrowsPastTenPairsInOrder) {
         const std::uint32_t count = list.Count();
         EXPECT_EQ(list.Capacity(), count < 10 ? 10u : count < 20 ? 20u : 30u) << count;
     }
+    EXPECT_EQ(list.TagDateText(), expected);
+    for (std::uint32_t slot = list.Count(); slot < list.Capacity(); ++slot) {
+        EXPECT_TRUE(list[slot].id_text.empty() && list[slot].date_text.empty()) << slot;
+    }
+}
+
+// The index beside the pairs must agree with them through every growth of the pairs' storage
+// and of the index itself: a list of thousands of IDs, each put several times in a scrambled
+// order, must read exactly like a plain list searched from the front.
+TEST(TagDateListTest, LongListAgreesWithAListSearchedFromTheFront) {
+    struct Pair {
+        std::string id;
+        std::string date;
+    };
+    std::vector<Pair> reference;
+    auto put_reference = [&](const std::string& id, const std::string& date) {
+        for (Pair& pair : reference) {
+            if (pair.id == id) {
+                pair.date = date;
+                return;
+            }
+        }
+        reference.push_back({id, date});
+    };
+
+    TagDateList list;
+    constexpr std::uint32_t kIds = 3000;
+    // IDs that share long beginnings and ends, some of them prefixes of others.
+    auto id_of = [](std::uint32_t n) {
+        return "3074257BF719" + std::to_string(n) + (n % 7 == 0 ? "" : "00");
+    };
+    std::uint32_t scrambled = 1;
+    for (std::uint32_t round = 0; round < 3 * kIds; ++round) {
+        scrambled = scrambled * 1103515245u + 12345u;  // a fixed sequence, the same every run
+        const std::uint32_t n = (scrambled >> 8) % kIds;
+        const std::string date = round % 5 == 0 ? "" : "D" + std::to_string(round);
+        list.PutTagDate(id_of(n), date);
+        put_reference(id_of(n), date);
+    }
+
+    std::string expected;
+    for (const Pair& pair : reference) {
+        expected += pair.id + ":" + pair.date + ";";
+    }
+    ASSERT_EQ(list.Count(), reference.size());
     EXPECT_EQ(list.TagDateText(), expected);
     for (std::uint32_t slot = list.Count(); slot < list.Capacity(); ++slot) {
         EXPECT_TRUE(list[slot].id_text.empty() && list[slot].date_text.empty()) << slot;
