@@ -13,7 +13,8 @@ int Nibble(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 // The wanted ID text as bytes; the bench only ever passes 24 upper-case digits.
 void WantedBytes(const char* wanted_id, std::uint8_t out[kIdBytes]) {
     for (std::uint32_t i = 0; i < kIdBytes; ++i) {
-        out[i] = static_cast<std::uint8_t>(Nibble(wanted_id[2 * i]) << 4 | Nibble(wanted_id[2 * i + 1]));
+        out[i] =
+            static_cast<std::uint8_t>(Nibble(wanted_id[2 * i]) << 4 | Nibble(wanted_id[2 * i + 1]));
     }
 }
 

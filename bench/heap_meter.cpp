@@ -8,25 +8,32 @@
 namespace bench {
 namespace {
 
-std::size_t in_use = 0;
-std::size_t peak = 0;
-std::size_t start = 0;
+// Counting costs a look-up per allocation, so it runs only between ResetHeapPeak and
+// HeapPeakAboveStart. Blocks from before that are given back during it lower the count: what
+// is measured is the growth of the heap.
+bool metering = false;
+long long in_use = 0;
+long long peak = 0;
 
 void* Take(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) {
         throw std::bad_alloc();
     }
-    in_use += malloc_usable_size(block);
-    if (in_use > peak) {
-        peak = in_use;
+    if (metering) {
+        in_use += static_cast<long long>(malloc_usable_size(block));
+        if (in_use > peak) {
+            peak = in_use;
+        }
     }
     return block;
 }
 
 void Give(void* block) {
     if (block != nullptr) {
-        in_use -= malloc_usable_size(block);
+        if (metering) {
+            in_use -= static_cast<long long>(malloc_usable_size(block));
+        }
         std::free(block);
     }
 }
@@ -34,11 +41,15 @@ void Give(void* block) {
 }  // namespace
 
 void ResetHeapPeak() {
-    start = in_use;
-    peak = in_use;
+    in_use = 0;
+    peak = 0;
+    metering = true;
 }
 
-std::size_t HeapPeakAboveStart() { return peak - start; }
+std::size_t HeapPeakAboveStart() {
+    metering = false;
+    return static_cast<std::size_t>(peak);
+}
 
 }  // namespace bench
 

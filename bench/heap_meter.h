@@ -6,9 +6,10 @@
 
 namespace bench {
 
-// Starts a new peak at the bytes in use now.
+// Starts counting, from 0.
 void ResetHeapPeak();
-// The highest number of bytes in use since ResetHeapPeak, above what was in use then.
+// Stops counting and gives the highest number of bytes in use since ResetHeapPeak above what
+// was in use then.
 std::size_t HeapPeakAboveStart();
 
 }  // namespace bench

@@ -166,8 +166,11 @@ void BM_ReadTagsPeakHeap(benchmark::State& state) {
     state.counters["own_MiB"] =
         (static_cast<double>(library_peak) - static_cast<double>(baseline_peak)) / kMiB;
 }
-BENCHMARK(BM_ReadTagsPeakHeap)->ArgName("tags")->Arg(65535)->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ReadTagsPeakHeap)
+    ->ArgName("tags")
+    ->Arg(65535)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A field file of 100000 tags, each with a sign record in its memory, loaded by the simulator.
 void BM_FieldFileLoad(benchmark::State& state) {
@@ -182,8 +185,8 @@ void BM_FieldFileLoad(benchmark::State& state) {
             IdBytes(index, id);
             SignRecordFor(id, record);
             char memory[64];
-            std::snprintf(memory, sizeof memory, " memory %02X%02X %02X%02X 0000 0000\n",
-                          record[0], record[1], record[2], record[3]);
+            std::snprintf(memory, sizeof memory, " memory %02X%02X %02X%02X 0000 0000\n", record[0],
+                          record[1], record[2], record[3]);
             file << "tag " << IdText(index) << memory;
         }
     }
@@ -217,7 +220,8 @@ class DescriptorBuffer : public std::streambuf {
     std::streamsize xsputn(const char* text, std::streamsize size) override {
         std::streamsize written = 0;
         while (written < size) {
-            const ssize_t n = write(descriptor_, text + written, static_cast<size_t>(size - written));
+            const ssize_t n =
+                write(descriptor_, text + written, static_cast<size_t>(size - written));
             if (n <= 0) {
                 break;
             }
