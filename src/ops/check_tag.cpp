@@ -51,6 +51,7 @@ int CheckTagRecord(const char* wanted_id, char* buffer) {
                 return WalkStep::kGoOn;
             }
             matched = true;
+            WriteHeldLogLines();
             result = CheckRecord(tag, id_text, buffer);
             return WalkStep::kStop;
         });

@@ -18,6 +18,7 @@ namespace {
 // `record` is the attempt's one record array; each read empties it first.
 WalkStep ReadIntoList(TagDateList& list, StTag* tag, const std::string& id_text, ByteArray& record,
                       std::int64_t sign_epoch) {
+    WriteHeldLogLines();
     const std::int32_t status = ReadSignRecord(FirstReader(), tag, record);
     KeepSdkStatus(status);
     if (status == STATUS_SUCCESS) {

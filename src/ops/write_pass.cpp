@@ -28,6 +28,7 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
                 return WalkStep::kGoOn;
             }
             LogLine("Found wanted tag.");
+            WriteHeldLogLines();
             ByteArray record;
             BuildSignRecord(record, id_text, mark);
             const std::int32_t status = WriteSignRecord(FirstReader(), tag, record);

@@ -4,20 +4,52 @@
 #include <string>
 
 namespace korvel {
+namespace {
+
+constexpr std::size_t HELD_LINES_LIMIT = 64 * 1024;
+
+// Lines not yet written. Without holding it holds one line at a time, put together once and
+// written with one call; its storage is kept for the next line. The library runs on one thread
+// at a time.
+std::string& Unwritten() {
+    static std::string lines;
+    return lines;
+}
+
+int holders = 0;
+
+void WriteUnwritten() {
+    std::string& lines = Unwritten();
+    if (!lines.empty()) {
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        lines.clear();
+    }
+}
+
+}  // namespace
 
 void LogLine(std::string_view text) { LogLine({text}); }
 
 void LogLine(std::initializer_list<std::string_view> parts) {
-    // The line is put together once and written with one call, so that no line is split by
-    // a write in between and the scan's per-tag lines cost one copy each. The buffer's storage
-    // is kept for the next line; the library runs on one thread at a time.
-    static std::string line;
-    line.assign("** ");
+    std::string& lines = Unwritten();
+    lines.append("** ");
     for (std::string_view part : parts) {
-        line.append(part);
+        lines.append(part);
     }
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    lines.push_back('\n');
+    if (holders == 0 || lines.size() >= HELD_LINES_LIMIT) {
+        WriteUnwritten();
+    }
 }
+
+HeldLogLines::HeldLogLines() { ++holders; }
+
+HeldLogLines::~HeldLogLines() {
+    if (--holders == 0) {
+        WriteUnwritten();
+    }
+}
+
+void WriteHeldLogLines() { WriteUnwritten(); }
 
 }  // namespace korvel

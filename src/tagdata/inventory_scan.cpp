@@ -52,6 +52,9 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     // A list that came without its array has nothing to walk, but is still given back.
     const std::uint16_t walkable = tags != nullptr ? count : 0;
     std::string id_text;  // one buffer for every entry's text
+    // Declared after give_back, so ended before it: every held line is out before the list
+    // goes back.
+    HeldLogLines held;
     for (std::uint16_t index = 0; index < walkable; ++index) {
         IdTextOf(tags[index], id_text);
         if (lines.tags) {

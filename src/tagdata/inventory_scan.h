@@ -28,7 +28,8 @@ inline constexpr ScanLines SURVEY_LINES{.getting_tags = false, .tags = true};
 enum class WalkStep { kGoOn, kStop };
 
 // Called for each entry that carries the accepted prefix, in list order. The tag reference is
-// valid only during the call: the list is released once the walk is over.
+// valid only during the call: the list is released once the walk is over. The walk holds its
+// log lines (HeldLogLines): a step calls WriteHeldLogLines before it makes an SDK call.
 using AcceptedTagStep = std::function<WalkStep(StTag* tag, const std::string& id_text)>;
 
 struct ScanOutcome {
