@@ -32,6 +32,43 @@ TEST(DecimalTextTest, SignedBaseTenWithoutFill) {
     }
 }
 
+// Held lines reach standard output complete and in order: when asked for, when the last
+// holder ends (not an inner one), and by themselves once they pass 64 KiB.
+TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
+    StdoutCapture capture;
+    {
+        HeldLogLines held;
+        LogLine("one");
+        LogLine({"Tag: ", "two", ""});
+        {
+            HeldLogLines inner;
+            LogLine("three");
+        }
+        EXPECT_EQ(capture.Text(), "");
+        WriteHeldLogLines();
+        EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n");
+        LogLine("four");
+        EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n");
+    }
+    EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n** four\n");
+    LogLine("five");
+    EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n** four\n** five\n");
+
+    capture.Clear();
+    std::string expected;
+    {
+        HeldLogLines held;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = "Tag: 3074257BF7190000000" + std::to_string(i);
+            LogLine(text);
+            expected += "** " + text + "\n";
+        }
+        EXPECT_GE(capture.Text().size(), 64u * 1024u);
+        EXPECT_LT(capture.Text().size(), expected.size());
+    }
+    EXPECT_EQ(capture.Text(), expected);
+}
+
 TEST(LogLineTest, PrintsEachTextLiterallyAfterTheMarker) {
     std::string printed;
     {
