@@ -50,7 +50,8 @@ int32_t InjectedFault(const BlockTarget& target, bool is_write) {
     World& world = TheWorld();
     int32_t status = 1;
     for (uint32_t block = target.start; block < target.start + target.blocks; ++block) {
-        const uint32_t attempt = ++world.block_attempts[{target.tag, block, is_write}];
+        const uint32_t attempt =
+            ++world.block_attempts[BlockAttemptKey(target.tag, block, is_write)];
         for (const BlockFault& fault : world.block_faults) {
             if (status == 1 && fault.tag == target.tag && fault.block == block &&
                 fault.is_write == is_write && (fault.attempt == 0 || fault.attempt == attempt)) {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "call_log.h"
@@ -87,7 +87,9 @@ struct World {
     uint32_t discover_readers_calls = 0;
     uint32_t get_tags_calls = 0;
     uint32_t allocate_calls = 0;
-    std::map<std::tuple<int, uint32_t, bool>, uint32_t> block_attempts;
+    // Attempts so far per (tag, block, read or write), keyed by BlockAttemptKey: hashed, so that
+    // a survey of a full field counts its reads in constant time each.
+    std::unordered_map<uint64_t, uint32_t> block_attempts;
 
     CallLog calls;
     std::vector<StsimWrite> writes;
@@ -95,6 +97,10 @@ struct World {
     // While a trace is replayed (replay.h); shared_ptr, as the state is defined elsewhere.
     std::shared_ptr<ReplayState> replay;
 };
+
+inline uint64_t BlockAttemptKey(int tag, uint32_t block, bool is_write) {
+    return uint64_t{static_cast<uint32_t>(tag)} << 33 | uint64_t{block} << 1 | (is_write ? 1 : 0);
+}
 
 World& TheWorld();
 Handouts& TheHandouts();
