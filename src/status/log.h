@@ -12,8 +12,8 @@ void LogLine(std::string_view text);
 void LogLine(std::initializer_list<std::string_view> parts);
 
 // While one of these lives, lines are kept and written together with one call: when the last
-// one ends, when WriteHeldLogLines is called, or when they pass 64 KiB. A scan holds the lines
-// of its walk over the list, where many lines follow each other with no SDK call between;
+// one ends, when WriteHeldLogLines is called, or before they would pass 64 KiB. A scan holds the
+// lines of its walk over the list, where many lines follow each other with no SDK call between;
 // whoever makes an SDK call inside the walk writes the held lines first, so that every line
 // is out before the reader is asked for anything, as it is without holding.
 class HeldLogLines {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <type_traits>
 
 #include "sdk/stapi.h"
 
@@ -30,7 +30,27 @@ enum class WalkStep { kGoOn, kStop };
 // Called for each entry that carries the accepted prefix, in list order. The tag reference is
 // valid only during the call: the list is released once the walk is over. The walk holds its
 // log lines (HeldLogLines): a step calls WriteHeldLogLines before it makes an SDK call.
-using AcceptedTagStep = std::function<WalkStep(StTag* tag, const std::string& id_text)>;
+//
+// A reference to the caller's callable, not a copy of it: the step is called once per tag of
+// lists of up to 65535 entries, and lives on the caller's stack for the whole scan.
+class AcceptedTagStep {
+  public:
+    template <typename Step>
+    requires(!std::is_same_v<std::remove_cvref_t<Step>, AcceptedTagStep>)
+        AcceptedTagStep(Step&& step)  // made implicitly from the caller's lambda
+        : step_(const_cast<void*>(static_cast<const void*>(&step))),
+          call_([](void* target, StTag* tag, const std::string& id_text) {
+              return (*static_cast<std::remove_reference_t<Step>*>(target))(tag, id_text);
+          }) {}
+
+    WalkStep operator()(StTag* tag, const std::string& id_text) const {
+        return call_(step_, tag, id_text);
+    }
+
+  private:
+    void* step_;
+    WalkStep (*call_)(void*, StTag*, const std::string&);
+};
 
 struct ScanOutcome {
     std::int32_t status;  // of the inventory call; 1 when a list was delivered

@@ -33,7 +33,7 @@ TEST(DecimalTextTest, SignedBaseTenWithoutFill) {
 }
 
 // Held lines reach standard output complete and in order: when asked for, when the last
-// holder ends (not an inner one), and by themselves once they pass 64 KiB.
+// holder ends (not an inner one), and by themselves before they would pass 64 KiB.
 TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
     StdoutCapture capture;
     {
@@ -63,10 +63,24 @@ TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
             LogLine(text);
             expected += "** " + text + "\n";
         }
-        EXPECT_GE(capture.Text().size(), 64u * 1024u);
-        EXPECT_LT(capture.Text().size(), expected.size());
+        // About 100 KB: the first 64 KiB or so are out before the holder ends.
+        const std::string early = capture.Text();
+        EXPECT_GT(early.size(), 32u * 1024u);
+        EXPECT_LT(early.size(), expected.size());
+        EXPECT_EQ(early, expected.substr(0, early.size()));
     }
     EXPECT_EQ(capture.Text(), expected);
+
+    // A line longer than the whole buffer, after a held one.
+    capture.Clear();
+    const std::string long_text(70000, 'A');
+    {
+        HeldLogLines held;
+        LogLine("before");
+        LogLine({"Tag: ", long_text});
+        LogLine("after");
+    }
+    EXPECT_EQ(capture.Text(), "** before\n** Tag: " + long_text + "\n** after\n");
 }
 
 TEST(LogLineTest, PrintsEachTextLiterallyAfterTheMarker) {
