@@ -20,12 +20,15 @@ import sys
 import threading
 
 __all__ = ["Korvel", "KorvelError", "BufferTooSmall", "STATUS_SUCCESS", "STATUS_NO_READER",
-           "STATUS_TAG_NOT_FOUND", "STATUS_BAD_POWER"]
+           "STATUS_TAG_NOT_FOUND", "STATUS_BAD_POWER", "STATUS_OUT_OF_MEMORY",
+           "STATUS_INTERNAL_ERROR"]
 
 STATUS_SUCCESS = 1
 STATUS_NO_READER = 2
 STATUS_TAG_NOT_FOUND = 6
 STATUS_BAD_POWER = 8
+STATUS_OUT_OF_MEMORY = -2
+STATUS_INTERNAL_ERROR = -3
 
 if sys.platform == "win32":
     DEFAULT_LIBRARY = "Korvel.dll"
@@ -40,8 +43,8 @@ _VERSION_ROOM = 2 * _VERSION_BYTES_MAX + 1
 # "/MARK/DATE": two slashes, up to three digits, a date of 10 or the 32 of the time failure.
 _DATE_TEXT_MAX = 32
 _CHECK_ROOM = 2 + 3 + _DATE_TEXT_MAX + 1
-# Error texts: "tag not found " (17 bytes) and the wanted ID, or at most 21 bytes.
-_ERROR_TEXT_FIXED = 21
+# Error texts: "tag not found " (17 bytes) and the wanted ID, or at most 28 bytes.
+_ERROR_TEXT_FIXED = 28
 _ERROR_TEXT_BEFORE_ID = 17
 # Bytes behind each room that the library may not reach; seeing them touched means the room
 # was too small.
