@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "field_parser.h"
 #include "locked_file.h"
@@ -39,9 +40,24 @@ void ApplyField(Field field, const std::string& path) {
     world.field = std::move(attachment);
 }
 
+// A directory or a device would read as an empty field, or never end: only a regular file (or
+// a link to one) is a field file.
+std::string NotAFile(const std::string& path) {
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(path, failure);
+    if (failure || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+        return "";  // reading the file says what is wrong with a missing one
+    }
+    return std::filesystem::is_directory(status) ? "a directory" : "not a regular file";
+}
+
 }  // namespace
 
 bool LoadFieldFile(const std::string& path, std::string& error) {
+    if (const std::string what = NotAFile(path); !what.empty()) {
+        error = path + ": cannot read the file: it is " + what + ", not a field file";
+        return false;
+    }
     std::string content;
     std::string read_error;
     if (!ReadSharedFile(path, content, read_error)) {

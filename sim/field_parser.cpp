@@ -1,6 +1,7 @@
 #include "field_parser.h"
 
 #include <charconv>
+#include <limits>
 #include <unordered_map>
 
 #include "hex.h"
@@ -17,10 +18,10 @@ struct Token {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// The words of a line up to its comment.
-std::vector<Token> Tokenize(std::string_view line) {
+// The words of a line up to its comment, from column `start` on.
+std::vector<Token> Tokenize(std::string_view line, size_t start_column) {
     std::vector<Token> tokens;
-    size_t i = 0;
+    size_t i = start_column;
     while (i < line.size() && line[i] != '#') {
         if (IsBlank(line[i])) {
             ++i;
@@ -35,7 +36,20 @@ std::vector<Token> Tokenize(std::string_view line) {
     return tokens;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// A word of the file in quotes, every byte that is not printable ASCII shown as \xHH: the
+// message goes to a terminal, and a file may hold anything.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            quoted += c;
+        } else {
+            quoted += "\\x" + HexText(std::span<const uint8_t>(&byte, 1), false);
+        }
+    }
+    return quoted + "'";
+}
 
 // Parse problems travel as this exception up to ParseField, which turns it into FieldError.
 struct LineFailure {
@@ -89,27 +103,40 @@ class Words {
         }
     }
 
+    // A decimal number from `lowest` to `highest`.
     template <class Number>
-    Number NextNumber(const char* what) {
+    Number NextNumber(const char* what, Number lowest, Number highest) {
         const std::string_view text = Next(what).text;
         Number value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size()) {
-            Fail(std::string(what) + " must be a whole number, got " + Quoted(text));
+        if (error != std::errc() || end != text.data() + text.size() || value < lowest ||
+            value > highest) {
+            Fail(std::string(what) + " must be a whole number from " + std::to_string(lowest) +
+                 " to " + std::to_string(highest) + ", got " + Quoted(text));
         }
         return value;
     }
-    // A call or attempt number; "every" stands for 0, which the faults read as every one.
-    uint32_t NextCount(const char* what) {
-        if (Peek() == "every") {
+    template <class Number>
+    Number NextNumber(const char* what) {
+        return NextNumber<Number>(what, std::numeric_limits<Number>::min(),
+                                  std::numeric_limits<Number>::max());
+    }
+    // A call or attempt number, counted from 1, or `every_word` ("every", "never"), which
+    // stands for 0. 0 itself is refused: it would read as a count and mean something else.
+    uint32_t NextCount(const char* what, std::string_view every_word = "every") {
+        if (Peek() == every_word) {
             ++next_;
             return 0;
         }
-        return NextNumber<uint32_t>(what);
+        if (Peek() == "0") {
+            Fail(std::string(what) + " counts from 1; '" + std::string(every_word) + "' means " +
+                 (every_word == "every" ? "every one" : "none ever"));
+        }
+        return NextNumber<uint32_t>(what, 1, std::numeric_limits<uint32_t>::max());
     }
     int32_t NextFaultStatus() {
         Expect("status");
-        const int32_t status = NextNumber<int32_t>("status");
+        const auto status = NextNumber<int32_t>("status");
         if (status == 1) {
             Fail("status 1 means success; a fault needs another status");
         }
@@ -134,8 +161,9 @@ class Parser {
   public:
     explicit Parser(Field& field) : field_(field) {}
 
-    void ParseLine(std::string_view line, size_t line_index) {
-        Words words(Tokenize(line));
+    // `start_column` skips what comes before the first word of the file (a byte order mark).
+    void ParseLine(std::string_view line, size_t line_index, size_t start_column) {
+        Words words(Tokenize(line, start_column));
         if (words.AtEnd()) {
             return;
         }
@@ -184,7 +212,7 @@ class Parser {
                 Fail("reader found-from-call is set twice");
             }
             found_from_set_ = true;
-            field_.reader_from_call = words.NextNumber<uint32_t>("call number");
+            field_.reader_from_call = words.NextCount("call number", "never");
         } else {
             Fail("unknown reader setting " + Quoted(setting) +
                  " (expected version, power, optimal-power, parameter or found-from-call)");
@@ -217,7 +245,8 @@ class Parser {
                     Fail("min-power is given twice");
                 }
                 has_min_power = true;
-                tag.min_power_db = words.NextNumber<int32_t>("min-power value");
+                // A power past the reader's 30 dB would hide the tag for good: say so instead.
+                tag.min_power_db = words.NextNumber<int32_t>("min-power value", 0, 30);
             } else if (setting == "memory") {
                 if (tag.memory_span.present) {
                     Fail("memory is given twice");
@@ -321,10 +350,7 @@ class Parser {
             short_read.tag = ParseTagName(words);
             short_read.block = ParseBlockOf(words, short_read.tag);
             words.Expect("length");
-            short_read.length = words.NextNumber<uint32_t>("length");
-            if (short_read.length > 3) {
-                Fail("short-read length must be 0 to 3, got " + std::to_string(short_read.length));
-            }
+            short_read.length = words.NextNumber<uint32_t>("short-read length", 0, 3);
             field_.short_reads.push_back(short_read);
         } else if (kind == "allocate") {
             words.Expect("call");
@@ -353,11 +379,21 @@ class Parser {
     bool found_from_set_ = false;
 };
 
-std::vector<std::string> SplitLines(std::string_view text) {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A file's lines end with LF (a CR before it is a blank), or, when it has no LF at all, with
+// CR alone, as old Mac editors write them.
+std::string_view LineEnd(std::string_view text) {
+    return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+               ? "\r"
+               : "\n";
+}
+
+std::vector<std::string> SplitLines(std::string_view text, char end_of_line) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
-        const size_t end = text.find('\n', start);
+        const size_t end = text.find(end_of_line, start);
         if (end == std::string_view::npos) {
             lines.emplace_back(text.substr(start));
             return lines;
@@ -371,11 +407,14 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 bool ParseField(std::string_view text, Field& field, FieldError& error) {
     Field parsed;
-    parsed.lines = SplitLines(text);
+    parsed.line_end = LineEnd(text);
+    parsed.lines = SplitLines(text, parsed.line_end.front());
+    // The lines keep a byte order mark, so that saving writes it back; parsing skips it.
+    const size_t mark = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     Parser parser(parsed);
     for (size_t i = 0; i < parsed.lines.size(); ++i) {
         try {
-            parser.ParseLine(parsed.lines[i], i);
+            parser.ParseLine(parsed.lines[i], i, i == 0 ? mark : 0);
         } catch (const LineFailure& failure) {
             error = FieldError{i + 1, failure.message};
             return false;

@@ -31,6 +31,7 @@ struct FieldShortRead {
 // Everything a field file says, tags named by their index in order of the file.
 struct Field {
     std::vector<std::string> lines;
+    std::string line_end = "\n";  // what ends the lines: "\n", or "\r" in a file without LF
     std::map<uint32_t, std::vector<uint8_t>> parameters;  // only those the file sets
     uint32_t reader_from_call = 1;
     std::vector<FieldTag> tags;

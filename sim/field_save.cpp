@@ -15,10 +15,10 @@ std::string MemoryText(const std::vector<Block>& memory) {
     return text;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& line_end) {
     std::string content;
     for (size_t i = 0; i < lines.size(); ++i) {
-        content += (i == 0 ? "" : "\n") + lines[i];
+        content += (i == 0 ? "" : line_end) + lines[i];
     }
     return content;
 }
@@ -61,7 +61,7 @@ bool RewriteTagLine(const std::string& current, int tag, const Tag& written, uin
     } else {
         line.insert(span.begin, " " + text);
     }
-    replacement = JoinLines(field.lines);
+    replacement = JoinLines(field.lines, field.line_end);
     return true;
 }
 

@@ -60,7 +60,7 @@ def test_failures_carry_the_library_status_and_text(reader, call, status, text):
 
 
 def test_no_reader(library_path, load_field):
-    load_field("reader found-from-call 0\n")
+    load_field("reader found-from-call never\n")
     lib = Korvel(library_path)
     with pytest.raises(KorvelError) as failure:
         lib.open(attempts=1)

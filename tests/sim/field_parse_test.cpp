@@ -57,7 +57,8 @@ const Malformed kMalformed[] = {
     {"tag 3074 memory 04G1\n", "1: bad hex digit 'G' in '04G1'"},
     {"tag 3074 memory\n", "1: missing memory blocks"},
     {"tag 3074 memory 0000 min-power\n", "1: missing min-power value"},
-    {"tag 3074 min-power ten\n", "1: min-power value must be a whole number, got 'ten'"},
+    {"tag 3074 min-power ten\n",
+     "1: min-power value must be a whole number from 0 to 30, got 'ten'"},
     {"tag 3074 min-power 1 min-power 2\n", "1: min-power is given twice"},
     {"tag 3074 memory 0000 memory 0000\n", "1: memory is given twice"},
     {"tag 3074 colour red\n", "1: unknown tag setting 'colour' (expected min-power or memory)"},
@@ -68,7 +69,7 @@ const Malformed kMalformed[] = {
     {"tag 3074\nfault read 3074 block 0 attempt 1 status 1\n",
      "2: status 1 means success; a fault needs another status"},
     {"tag 3074\nfault read 3074 block 0 attempt first status 5\n",
-     "2: attempt number must be a whole number, got 'first'"},
+     "2: attempt number must be a whole number from 1 to 4294967295, got 'first'"},
     {"tag none\nfault read none block 0 attempt 1 status 5\n",
      "2: a tag without an ID is named by 'index N' (N counts tag lines from 0)"},
     {"fault read index 0 block 0 attempt 1 status 5\n", "1: no tag with index 0 above this line"},
@@ -76,10 +77,23 @@ const Malformed kMalformed[] = {
     {"fault inventory call 3 status\n", "1: missing status"},
     {"fault inventory call 3 status 9 now\n", "1: unexpected 'now' at the end of the line"},
     {"tag 3074\nfault short-read 3074 block 0 length 4\n",
-     "2: short-read length must be 0 to 3, got 4"},
+     "2: short-read length must be a whole number from 0 to 3, got '4'"},
     {"fault lightning\n",
      "1: unknown fault 'lightning' (expected inventory, read, write, short-read, allocate, "
      "parameter-read, parameter-no-data or parameter-refuse-write)"},
+    {"tag 3074 min-power -3\n", "1: min-power value must be a whole number from 0 to 30, got '-3'"},
+    {"tag 3074 min-power 99\n", "1: min-power value must be a whole number from 0 to 30, got '99'"},
+    // 0 would read as a count and mean every call (or none ever): it is spelt out instead.
+    {"fault inventory call 0 status 9\n", "1: call number counts from 1; 'every' means every one"},
+    {"tag 3074\nfault read 3074 block 0 attempt 0 status 5\n",
+     "2: attempt number counts from 1; 'every' means every one"},
+    {"fault allocate call 0\n", "1: call number counts from 1; 'every' means every one"},
+    {"reader found-from-call 0\n", "1: call number counts from 1; 'never' means none ever"},
+    // Bytes that are not printable ASCII are shown, never echoed raw to a terminal.
+    {"\x1b[2J\xff\n", "1: unknown keyword '\\x1B[2J\\xFF' (expected reader, tag or fault)"},
+    // A file without LF ends its lines with CR alone.
+    {"reader power 15\r\rtag 30 74\r",
+     "3: unknown tag setting '74' (expected min-power or memory)"},
     // Line numbers count every line, blank and comment lines and CRLF endings included.
     {"reader power 15\r\n\r\n# tags\r\ntag 30 74\r\n",
      "4: unknown tag setting '74' (expected min-power or memory)"},
@@ -178,6 +192,35 @@ TEST_F(FieldParseTest, EveryKeySetsUpWhatItSays) {
     EXPECT_EQ(SkyeTek_SetSystemParameter(reader, STAPI_PARAMETER_VERSION, version),
               STSIM_STATUS_REFUSED);
     SkyeTek_FreeData(version);
+}
+
+// A byte order mark and either kind of line end read as any other file, and saving a tag's
+// memory writes them back as they were.
+TEST_F(FieldParseTest, ByteOrderMarkAndCrLineEndsAreKeptThroughASave) {
+    const std::string id = "3074257BF719000000000001";
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CRLF");
+        const std::string content = "\xEF\xBB\xBFtag " + id + " memory 0000 0000" + end +
+                                    "# a comment" + end + "tag 3074257BF719000000000002" + end;
+        ASSERT_EQ(Load(content), "");
+        ASSERT_EQ(stsim_tag_count(), 2u);
+        StReader reader = Discover();
+        Inventory inventory = Scan(reader);
+        ASSERT_EQ(inventory.count, 2);
+        EXPECT_EQ(Write(reader, inventory.tags[0], 0, {0x04, 0x91}), 1);
+        Release(reader, inventory);
+        CloseReader();
+        EXPECT_EQ(ReadFile(path_), "\xEF\xBB\xBFtag " + id + " memory 0491 0000" + end +
+                                       "# a comment" + end + "tag 3074257BF719000000000002" + end);
+    }
+}
+
+TEST_F(FieldParseTest, APathThatIsNotARegularFileIsRefused) {
+    char error[512] = "";
+    const std::string folder = dir_.Path().string();
+    EXPECT_EQ(stsim_load_field(folder.c_str(), error, sizeof error), 0);
+    EXPECT_EQ(std::string(error),
+              folder + ": cannot read the file: it is a directory, not a field file");
 }
 
 TEST_F(FieldParseTest, EmptyFileGivesAReaderWithDefaultsAndNoTags) {

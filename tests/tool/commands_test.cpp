@@ -77,7 +77,7 @@ TEST_F(ToolCommands, ReportsFailuresTheReaderAndItsSdkCause) {
     // The SDK's statuses come without a text; korvel says so once.
     const std::string sdk_five = "the library gives no text with it";
     const FaultCase cases[] = {
-        {"reader found-from-call 0\n",
+        {"reader found-from-call never\n",
          {"--open-attempts", "2", "version"},
          1,
          "",

@@ -55,7 +55,7 @@ TEST(ToolLibraryTexts, JsonFailuresCarryTheStatusNameAndTheEnglishBesideTheText)
          nullptr,
          kWriteErrorUtf8,
          "memory write error"},
-        {"reader found-from-call 0\n",
+        {"reader found-from-call never\n",
          {"--open-attempts", "1", "version"},
          "STATUS_NO_READER",
          kNoReaderUtf8,

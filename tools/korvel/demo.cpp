@@ -93,6 +93,7 @@ int Tour::Run() {
         return 1;
     }
     output_.Line("reader open");
+    session_.Print(Success("open"));  // with --trace, the calls of opening, under this step
 
     Explain("Ask for its version: ReaderVersion gives the reader's version bytes in hex.");
     bool ok = ExpectSuccess(RequestFor("version"));

@@ -1,0 +1,145 @@
+// The field-file language as korvel users meet it: what editors write (a byte order mark, CR or
+// CRLF line ends) reads as expected; numbers have ranges; 0 never means two things; a path that
+// is no file is refused; and the README's examples are the files shipped under examples/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tool_test.h"
+
+namespace korvel::test {
+namespace {
+
+const std::filesystem::path kExamples = std::filesystem::path(KORVEL_SOURCE_DIR) / "examples";
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(ToolFieldLanguage, ByteOrderMarkAndEveryLineEndReadAlike) {
+    const std::string lines[] = {"reader version 01 2A FF", "tag " + kUnsignedId,
+                                 "tag " + kFarId + " min-power 18"};
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+            SCOPED_TRACE((mark.empty() ? "" : "BOM, ") + std::string(end == "\r"   ? "CR"
+                                                                     : end == "\n" ? "LF"
+                                                                                   : "CRLF"));
+            const FieldFile field(mark + lines[0] + end + lines[1] + end + lines[2] + end);
+            const ToolRun run = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
+            EXPECT_EQ(run.exit_code, 0) << Describe(run);
+            EXPECT_EQ(run.out, kUnsignedId + "  not signed\n" + kFarId + "  not signed\n");
+        }
+    }
+}
+
+TEST(ToolFieldLanguage, MistakesAreRefusedWithTheirLineAndNoRawBytes) {
+    const struct {
+        std::string text;
+        std::string message;  // after "FILE:"
+    } cases[] = {
+        {"tag " + kUnsignedId + " min-power -3\n",
+         "1: min-power value must be a whole number from 0 to 30, got '-3'"},
+        {"tag " + kUnsignedId + " min-power 99\n",
+         "1: min-power value must be a whole number from 0 to 30, got '99'"},
+        {"fault inventory call 0 status 9\n",
+         "1: call number counts from 1; 'every' means every one"},
+        {"reader found-from-call 0\n", "1: call number counts from 1; 'never' means none ever"},
+        {"\x1b[31m\xff\xfe\n",
+         "1: unknown keyword '\\x1B[31m\\xFF\\xFE' (expected reader, tag or fault)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const FieldFile field(c.text);
+        const ToolRun run = RunKorvel(WithField(field, {"version"}));
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        EXPECT_EQ(run.err, "error: field file refused: " + field.Path() + ":" + c.message + "\n");
+    }
+}
+
+TEST(ToolFieldLanguage, TheSameWordMeansEveryOrNeverWhereverACallIsCounted) {
+    const FieldFile never("reader found-from-call never\n");
+    const ToolRun none = RunKorvel(WithField(never, {"--open-attempts", "3", "version"}));
+    EXPECT_EQ(none.exit_code, 1) << Describe(none);
+    EXPECT_EQ(none.err, "error 2 STATUS_NO_READER: " + kNoReaderShown + "\n");
+
+    const FieldFile every(FieldText("fault inventory call every status 9\n"));
+    const ToolRun failing = RunKorvel(WithField(every, {"sign", kSignedId}));
+    EXPECT_EQ(failing.exit_code, 1) << Describe(failing);
+    EXPECT_EQ(failing.err, "error 9 (an SDK status): the library gives no text with it\n");
+}
+
+TEST(ToolFieldLanguage, APathThatIsNotARegularFileIsRefused) {
+    const FieldFile field(FieldText());
+    const std::string folder = std::filesystem::path(field.Path()).parent_path().string();
+    const ToolRun run = RunKorvel({"--field", folder, "survey"});
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: field file refused: " + folder +
+                           ": cannot read the file: it is a directory, not a field file\n");
+}
+
+// What the README shows of each example is the file under examples/, and does what it says.
+TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
+    const std::string readme = FileText(std::filesystem::path(KORVEL_SOURCE_DIR) / "README.md");
+    for (const char* name : {"broken.txt", "noreader.txt", "script.txt"}) {
+        const std::string text = FileText(kExamples / name);
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_NE(readme.find("$ cat " + std::string(name) + "\n" + text + "$ korvel "),
+                  std::string::npos)
+            << name << " differs from the README";
+    }
+    EXPECT_NE(readme.find("This is `examples/field.txt`, which holds the same tags as the demo "
+                          "field:\n\n```\n" +
+                          FileText(kExamples / "field.txt") + "```"),
+              std::string::npos);
+
+    const ToolRun broken = RunKorvel({"--field", (kExamples / "broken.txt").string(), "survey"});
+    EXPECT_EQ(broken.exit_code, 1);
+    EXPECT_TRUE(broken.err.ends_with(
+        "broken.txt:3: odd number of hex digits in '3074257BF71900000000001'\n"))
+        << broken.err;
+    EXPECT_NE(readme.find("error: field file refused: broken.txt:3: odd number of hex digits in "
+                          "'3074257BF71900000000001'\n"),
+              std::string::npos);
+
+    const ToolRun none = RunKorvel(
+        {"--field", (kExamples / "noreader.txt").string(), "--open-attempts", "2", "version"});
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_EQ(none.err, "error 2 STATUS_NO_READER: " + kNoReaderShown + "\n");
+    EXPECT_NE(readme.find(none.err), std::string::npos) << none.err;
+
+    // The script runs on a copy of the example field, as the README does.
+    const FieldFile field(FileText(kExamples / "field.txt"));
+    const ToolRun script =
+        RunKorvel({{"--field", field.Path(), "shell"}, FileText(kExamples / "script.txt")});
+    EXPECT_EQ(script.exit_code, 1) << Describe(script);
+    const std::vector<std::string> out = Lines(script.out);
+    ASSERT_EQ(out.size(), 3u) << script.out;
+    EXPECT_EQ(out[0], "signed 3074257BF719000000000003");
+    EXPECT_TRUE(out[1].starts_with("3074257BF719000000000003: signed on ")) << out[1];
+    EXPECT_EQ(out[2], "cleared 3074257BF719000000000003");
+    EXPECT_EQ(script.err, "error 1 STATUS_SUCCESS: " + kBadRecordShown + "\n");
+}
+
+// With --trace, the demo shows the calls of opening the reader under the step that opens it.
+TEST(ToolFieldLanguage, TracedDemoShowsOpeningCallsUnderTheOpeningStep) {
+    const ToolRun run = RunKorvel({"--trace", "demo"});
+    ASSERT_EQ(run.exit_code, 0) << Describe(run);
+    const std::string out = run.out;
+    const size_t open = out.find("\n1. Open the reader");
+    const size_t version = out.find("\n2. Ask for its version");
+    const size_t discovery = out.find("   sdk: SkyeTek_DiscoverDevices");
+    ASSERT_NE(open, std::string::npos) << out;
+    ASSERT_NE(version, std::string::npos) << out;
+    EXPECT_GT(discovery, open) << out;
+    EXPECT_LT(discovery, version) << out;
+    EXPECT_EQ(out.find("SkyeTek_DiscoverDevices", version), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace korvel::test
