@@ -73,7 +73,7 @@ grep -q "^10. Close the reader" "$root/demo.txt" || {
 # A host built against the unpacked tree: korvel.pc names its folders relative to itself.
 mkdir "$root/host"
 PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" make -s -C "$root/host" \
-    -f "$PWD/examples/make_host/Makefile" check ID=3074257BF719000000000002 | grep "^checked "
+    -f "$PWD/examples/make_host/Makefile" check | grep "^checked "
 echo "packages: $(basename "$library_deb") $(basename "$sim_deb")"
 
 # The Windows zip, from the Windows stage's build when it ran.
