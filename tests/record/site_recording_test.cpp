@@ -1,9 +1,10 @@
-// Recording at a site and replaying at home, as a user does it: the korvel tool runs with the
-// recording stapi found first on the library path and the simulator standing in for the
-// vendor's SDK, and then again on the simulator replaying the trace. Every command of the tool
-// must give the same output, error texts, progress lines and exit code all three times.
+// Recording and replaying every command of the korvel tool, with the simulator standing in for
+// the vendor's SDK: recorded with --record, and at a site through the library path; replayed
+// with --replay and STAPI_SIM_REPLAY. Every command must give the same output, error texts,
+// progress lines and exit code recorded, replayed and on the simulator alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,31 +45,43 @@ std::vector<std::pair<std::string, std::string>> RecordingEnvironment(const std:
             {"STAPI_RECORD_TRACE", trace}};
 }
 
+std::vector<std::string> WithoutJson(const std::vector<std::string>& args) {
+    std::vector<std::string> kept;
+    for (const std::string& arg : args) {
+        if (arg != "--json") {
+            kept.push_back(arg);
+        }
+    }
+    return kept;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> front,
+                                const std::vector<std::string>& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
+
 class SiteRecording : public ::testing::Test {
   protected:
-    // `field` empty: the command runs on the simulator's built-in field.
+    // Runs `args` four times: on the simulator; with --trace (and without --json, so that the
+    // SDK calls show); recorded with --record and --trace; replayed with --replay. `field`
+    // empty: the built-in field. Each run that signs gets a field of its own.
     Runs RecordAndReplay(const std::vector<std::string>& args, const std::string& field,
                          const std::string& input = "") {
         Runs runs;
-        runs.trace_path = (dir_.Path() / "site.trace").string();
-        ToolCall plain{args, input, {}};
-        ToolCall traced{{"--trace"}, input, {}};
-        for (const std::string& arg : args) {
-            if (arg != "--json") {
-                traced.args.push_back(arg);
-            }
-        }
-        ToolCall recorded{args, input, RecordingEnvironment(runs.trace_path)};
-        if (!field.empty()) {
-            // Each run signs on a field of its own.
-            plain.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("plain.txt", field)});
-            traced.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("traced.txt", field)});
-            recorded.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("recorded.txt", field)});
-        }
-        runs.plain = RunKorvel(plain);
-        runs.traced = RunKorvel(traced);
-        runs.recorded = RunKorvel(recorded);
-        runs.replayed = RunKorvel(ToolCall{args, input, {{"STAPI_SIM_REPLAY", runs.trace_path}}});
+        runs.trace_path = (dir_.Path() / "session.trace").string();
+        const auto with_field = [&](const std::string& name, std::vector<std::string> words) {
+            return field.empty() ? words : Concat({"--field", dir_.Write(name, field)}, words);
+        };
+        runs.plain = RunKorvel(ToolCall{with_field("plain.txt", args), input, {}});
+        runs.traced = RunKorvel(
+            ToolCall{with_field("traced.txt", Concat({"--trace"}, WithoutJson(args))), input, {}});
+        runs.recorded = RunKorvel(ToolCall{
+            with_field("recorded.txt",
+                       Concat({"--record", runs.trace_path, "--trace"}, WithoutJson(args))),
+            input,
+            {}});
+        runs.replayed = RunKorvel(ToolCall{Concat({"--replay", runs.trace_path}, args), input, {}});
         return runs;
     }
 
@@ -99,13 +112,14 @@ TEST_P(EveryCommand, ReplaysWhatItRecordedByteForByteAndRecordingChangesNothing)
     const Runs runs =
         RecordAndReplay(command.args, demo ? "" : FieldText(command.extra_field), command.input);
 
+    // Recording changes no result and adds no SDK call: the simulator saw the same calls, with
+    // the same arguments and answers, and the host printed the same.
+    EXPECT_EQ(runs.recorded.out, runs.traced.out) << Describe(runs.recorded);
+    EXPECT_EQ(runs.recorded.err, runs.traced.err);
+    EXPECT_EQ(runs.recorded.exit_code, runs.traced.exit_code);
+    // The trace has every one of those calls, in order.
     const std::vector<std::string> sdk_calls = SdkFunctions(runs.traced.out);
     ASSERT_FALSE(sdk_calls.empty()) << Describe(runs.traced);
-    // Recording changes no result: what the host saw without it, it sees with it.
-    EXPECT_EQ(runs.recorded.out, runs.plain.out) << Describe(runs.recorded);
-    EXPECT_EQ(runs.recorded.err, runs.plain.err);
-    EXPECT_EQ(runs.recorded.exit_code, runs.plain.exit_code);
-    // Recording adds no SDK call: the trace has the calls the simulator saw, in order.
     const trace::Trace trace = ReadTrace(runs.trace_path);
     std::vector<std::string> traced;
     for (const trace::Call& call : trace.calls) {
@@ -114,9 +128,9 @@ TEST_P(EveryCommand, ReplaysWhatItRecordedByteForByteAndRecordingChangesNothing)
     EXPECT_EQ(traced, sdk_calls);
     EXPECT_EQ(trace.sdk, kBin + "/libstapi.so");
     // The replay answers as the SDK did: results, statuses and texts, progress lines.
-    EXPECT_EQ(runs.replayed.out, runs.recorded.out) << Describe(runs.replayed);
-    EXPECT_EQ(runs.replayed.err, runs.recorded.err);
-    EXPECT_EQ(runs.replayed.exit_code, runs.recorded.exit_code);
+    EXPECT_EQ(runs.replayed.out, runs.plain.out) << Describe(runs.replayed);
+    EXPECT_EQ(runs.replayed.err, runs.plain.err);
+    EXPECT_EQ(runs.replayed.exit_code, runs.plain.exit_code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +224,7 @@ TEST_F(SiteRecording, AnEditedTraceDivergesAtTheEditedCall) {
         FirstCallTo(ReadTrace(trace_path), trace::Function::kSetSystemParameter);
     WriteFile(dir_.Path(), "power.trace", text);
 
-    const ToolRun replayed = RunKorvel(ToolCall{{"power"}, "", {{"STAPI_SIM_REPLAY", trace_path}}});
+    const ToolRun replayed = RunKorvel({"--replay", trace_path, "power"});
     EXPECT_EQ(
         replayed.err.find("stapi sim: replay diverged at call " + std::to_string(edited_call) +
                           ": expected SkyeTek_SetSystemParameter "
@@ -220,6 +234,113 @@ TEST_F(SiteRecording, AnEditedTraceDivergesAtTheEditedCall) {
                           "\n"),
         0u)
         << Describe(replayed);
+    EXPECT_EQ(replayed.exit_code, 1);
+}
+
+TEST_F(SiteRecording, AtASiteTheLibraryPathBringsInTheRecorderAndHomeReplaysIt) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--log", "sign", kUnsignedId}, {"survey"}}) {
+        const std::string trace_path = (dir_.Path() / "site.trace").string();
+        ToolCall plain{args, "", {{"STAPI_SIM_FIELD", dir_.Write("plain.txt", FieldText())}}};
+        ToolCall at_site{args, "", RecordingEnvironment(trace_path)};
+        at_site.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("site.txt", FieldText())});
+        const ToolRun expected = RunKorvel(plain);
+        const ToolRun recorded = RunKorvel(at_site);
+        const ToolRun replayed = RunKorvel(ToolCall{args, "", {{"STAPI_SIM_REPLAY", trace_path}}});
+        for (const ToolRun* run : {&recorded, &replayed}) {
+            EXPECT_EQ(run->out, expected.out) << Describe(*run);
+            EXPECT_EQ(run->err, expected.err);
+            EXPECT_EQ(run->exit_code, expected.exit_code);
+        }
+        EXPECT_GT(ReadTrace(trace_path).calls.size(), 10u);
+    }
+}
+
+TEST_F(SiteRecording, AReplayThatLeavesRecordedCallsUnmadeFails) {
+    const std::string trace_path = (dir_.Path() / "version.trace").string();
+    ASSERT_EQ(RunKorvel({"--record", trace_path, "version"}).exit_code, 0);
+    const size_t calls = ReadTrace(trace_path).calls.size();
+    std::string text = ReadFile(trace_path);
+    text += R"({"call":)" + std::to_string(calls + 1) +
+            R"(,"fn":"SkyeTek_FreeData","args":{"data":0}})"
+            "\n";
+    WriteFile(dir_.Path(), "version.trace", text);
+
+    const ToolRun replayed = RunKorvel({"--replay", trace_path, "version"});
+    EXPECT_EQ(replayed.out, RunKorvel({"version"}).out);
+    EXPECT_EQ(replayed.err, "korvel: replay: the trace has " + std::to_string(calls + 1) +
+                                " calls and only the first " + std::to_string(calls) +
+                                " were made\n");
+    EXPECT_EQ(replayed.exit_code, 1);
+}
+
+TEST_F(SiteRecording, ATraceTheSimulatorRefusesIsSaidOnceByKorvel) {
+    const std::string path = dir_.Write("bad.trace", R"({"trace":"korvel-stapi-trace","version":9})"
+                                                     "\n");
+    const ToolRun replayed = RunKorvel({"--replay", path, "version"});
+    EXPECT_EQ(replayed.err, "error: trace refused: " + path +
+                                ":1: trace version 9 is not supported (this build reads 1)\n");
+    EXPECT_EQ(replayed.exit_code, 1);
+    EXPECT_EQ(replayed.out, "");
+}
+
+TEST_F(SiteRecording, OptionsThatDoNotGoTogetherAreUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* problem;
+    } cases[] = {
+        {{"--record", "a.trace", "--replay", "b.trace", "version"},
+         "korvel: --record and --replay do not go together\n"},
+        {{"--sdk", "/opt/libstapi.so", "version"},
+         "korvel: --sdk names the SDK to record; it goes with --record\n"},
+        {{"--replay", "a.trace", "--field", "field.txt", "version"},
+         "korvel: --replay answers from the trace; leave out --field\n"},
+    };
+    for (const auto& test : cases) {
+        const ToolRun run = RunKorvel(test.args);
+        EXPECT_EQ(run.exit_code, 2) << Describe(run);
+        EXPECT_EQ(run.err.find(test.problem), 0u) << Describe(run);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(SiteRecording, TraceShowListsCallsTagsAndSignRecords) {
+    const std::string trace_path = (dir_.Path() / "shell.trace").string();
+    const std::string field = dir_.Write("field.txt", FieldText());
+    const ToolRun recorded =
+        RunKorvel(ToolCall{{"--field", field, "--record", trace_path, "shell"},
+                           "check " + kSignedId + "\nclear " + kSignedId + "\n",
+                           {}});
+    ASSERT_EQ(recorded.exit_code, 0) << Describe(recorded);
+
+    const ToolRun shown = RunKorvel({"trace", "show", trace_path});
+    ASSERT_EQ(shown.exit_code, 0) << Describe(shown);
+    const std::vector<std::string> lines = Lines(shown.out);
+    const auto has = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(lines.front(), "trace of " + kBin + "/libstapi.so: " +
+                                 std::to_string(ReadTrace(trace_path).calls.size()) + " calls");
+    EXPECT_TRUE(
+        lines[1].starts_with("    1  SkyeTek_DiscoverDevices() -> 1 devicelist#1 [device#1]  ("))
+        << lines[1];
+    EXPECT_TRUE(has("SkyeTek_GetTags(reader#1, 0x8200) -> 1 count=3 taglist#1")) << shown.out;
+    EXPECT_TRUE(has("               tag#2 " + kSignedId)) << shown.out;
+    // The record check read, verified as the library verifies it; then the clear that wrote.
+    const std::string signed_blocks = SignedBlocks(kSignedId, 1169, 1);
+    const std::string record = signed_blocks.substr(0, 2) + " " + signed_blocks.substr(2, 2) + " " +
+                               signed_blocks.substr(5, 2) + " " + signed_blocks.substr(7, 2);
+    EXPECT_TRUE(has("               sign record " + record +
+                    ": mark 1, dated 2009-03-15, check byte fits the tag"))
+        << shown.out;
+    EXPECT_TRUE(has("               sign record 00 00 00 00: cleared")) << shown.out;
+    EXPECT_TRUE(has("SkyeTek_WriteTagData(reader#1, tag#")) << shown.out;
+
+    const ToolRun refused = RunKorvel({"trace", "show", (dir_.Path() / "none.trace").string()});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err.find("error: trace refused: "), 0u) << refused.err;
 }
 
 TEST_F(SiteRecording, ATraceThatCannotBeWrittenIsSaidOnceAndTheCallsGoOn) {

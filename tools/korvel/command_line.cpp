@@ -30,6 +30,21 @@ std::string TakeLibrary(const std::string& value, Options& options) {
     return value.empty() ? "--library needs a path" : "";
 }
 
+std::string TakeRecord(const std::string& value, Options& options) {
+    options.record = value;
+    return value.empty() ? "--record needs a file name" : "";
+}
+
+std::string TakeReplay(const std::string& value, Options& options) {
+    options.replay = value;
+    return value.empty() ? "--replay needs a file name" : "";
+}
+
+std::string TakeSdk(const std::string& value, Options& options) {
+    options.sdk = value;
+    return value.empty() ? "--sdk needs a path" : "";
+}
+
 // The words of one line for CLI11: a command and everything after it.
 class LineParser {
   public:
@@ -199,6 +214,18 @@ const std::vector<GlobalOption>& GlobalOptionTable() {
          "the library to load (default: $KORVEL_LIBRARY, else\n"
          "libKorvel next to korvel, else the system's search path)",
          TakeLibrary},
+        {"--record", "FILE",
+         "record every SDK call into the trace FILE, through the\n"
+         "recording stapi in front of the SDK (docs/record-replay.md)",
+         TakeRecord},
+        {"--sdk", "PATH",
+         "with --record: the SDK to record (default: the simulator\n"
+         "next to korvel)",
+         TakeSdk},
+        {"--replay", "FILE",
+         "answer every SDK call from the trace FILE; the simulator\n"
+         "reports the first call that differs from it",
+         TakeReplay},
         {"--log", "", "show the library's own \"** \" progress lines", TakeFlag<&Options::log>},
         {"--trace", "", "after each command, the SDK calls the simulator saw",
          TakeFlag<&Options::trace>},

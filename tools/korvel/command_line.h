@@ -15,6 +15,9 @@ struct Options {
     int open_attempts = 3;
     std::string field;    // --field FILE; empty when not given
     std::string library;  // --library PATH; empty when not given
+    std::string record;   // --record FILE: the trace to write
+    std::string replay;   // --replay FILE: the trace to answer from
+    std::string sdk;      // --sdk PATH: with --record, the SDK to record
     bool log = false;
     bool trace = false;
     bool json = false;

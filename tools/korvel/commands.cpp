@@ -35,6 +35,17 @@ std::optional<std::string> Word(const Given& given, std::string_view name) {
     return found == given.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
+std::string ParseTraceFile(const Given& given, Request& request) {
+    const std::optional<std::string> file = Word(given, "FILE");
+    if (!file) {
+        return "missing trace FILE";
+    }
+    request.file = *file;
+    return "";
+}
+
+std::string ParseTraceAlone(const Given&, Request&) { return "say what to do: trace show FILE"; }
+
 std::string ParseHelp(const Given& given, Request& request) {
     request.topic = Word(given, "COMMAND").value_or("");
     const std::vector<Command>& table = CommandTable();
@@ -374,6 +385,20 @@ const std::vector<Command>& CommandTable() {
          "a short tour on the simulator's built-in field",
          CommandKind::demo,
          ParseNothing,
+         nullptr},
+        {"trace",
+         {},
+         {},
+         "work with a trace that --record wrote (trace show)",
+         CommandKind::trace,
+         ParseTraceAlone,
+         nullptr},
+        {"trace show",
+         {{"FILE", "a trace written by --record or by the recording stapi at a site"}},
+         {},
+         "print a trace readably: calls, statuses, tag IDs, sign records",
+         CommandKind::trace,
+         ParseTraceFile,
          nullptr},
         {"help",
          {{"COMMAND", "a command to explain; without it, all of them", true}},

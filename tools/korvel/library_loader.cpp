@@ -16,6 +16,7 @@ namespace {
 
 #if defined(_WIN32)
 constexpr const char* kLibraryFileName = "Korvel.dll";
+constexpr const char* kStapiName = "stapi.dll";
 
 using Handle = HMODULE;
 
@@ -44,6 +45,7 @@ bool FileExists(const std::string& path) {
 }
 #else
 constexpr const char* kLibraryFileName = "libKorvel.so";
+constexpr const char* kStapiName = "libstapi.so";
 
 using Handle = void*;
 
@@ -136,12 +138,26 @@ std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::str
         error = path + " does not export " + missing;
         return std::nullopt;
     }
-    SimControl& sim = library.sim;
+    library.sim = BindSimControl(handle);
+    return library;
+}
+
+const char* const kStapiFileName = kStapiName;
+
+void* LoadSharedLibrary(const std::string& path, std::string& error) {
+    return reinterpret_cast<void*>(OpenLibrary(path, error));
+}
+
+SimControl BindSimControl(void* library) {
+    const auto handle = reinterpret_cast<Handle>(library);
+    SimControl sim;
     BindOptional(handle, "stsim_field_error", sim.field_error);
     BindOptional(handle, "stsim_call_count", sim.call_count);
     BindOptional(handle, "stsim_call", sim.call);
     BindOptional(handle, "stsim_clear_calls", sim.clear_calls);
-    return library;
+    BindOptional(handle, "stsim_replay_error", sim.replay_error);
+    BindOptional(handle, "stsim_replay_state", sim.replay_state);
+    return sim;
 }
 
 }  // namespace korvel::tool

@@ -32,9 +32,12 @@ struct SimControl {
     decltype(&::stsim_call_count) call_count = nullptr;
     decltype(&::stsim_call) call = nullptr;
     decltype(&::stsim_clear_calls) clear_calls = nullptr;
+    decltype(&::stsim_replay_error) replay_error = nullptr;
+    decltype(&::stsim_replay_state) replay_state = nullptr;
 
     bool ReportsField() const { return field_error != nullptr; }
     bool Traces() const { return call_count && call && clear_calls; }
+    bool Replays() const { return replay_error && replay_state; }
 };
 
 struct LoadedLibrary {
@@ -57,5 +60,16 @@ std::string LibraryPath(const std::string& requested);
 // On failure returns nothing and says why in `error`. (Not "LoadLibrary": windows.h makes that
 // name a macro.)
 std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::string& error);
+
+// The file name of a stapi library on this system: "libstapi.so", "stapi.dll".
+extern const char* const kStapiFileName;
+
+// Loads any shared library and leaves it loaded (the recording stapi, the SDK behind it); on
+// failure returns null and says why in `error`.
+void* LoadSharedLibrary(const std::string& path, std::string& error);
+
+// The simulator's control functions that `library` (or its dependencies) exports; the others
+// stay null.
+SimControl BindSimControl(void* library);
 
 }  // namespace korvel::tool

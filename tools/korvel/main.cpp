@@ -16,9 +16,11 @@
 #include "library_loader.h"
 #include "output.h"
 #include "reader.h"
+#include "record_replay.h"
 #include "session.h"
 #include "shell.h"
 #include "trace.h"
+#include "trace_show.h"
 
 namespace korvel::tool {
 namespace {
@@ -49,18 +51,21 @@ std::string UnsupportedOption(const Options& options, const SimControl& sim) {
     return "";
 }
 
-// With a field file named, whatever the simulator prints while loading is about that file, and
-// korvel reports the field's error itself after loading: once is enough.
+// With a field file or a trace to replay named, whatever the simulator prints while loading is
+// about that file, and korvel reports its error itself after loading: once is enough.
 std::optional<LoadedLibrary> LoadQuietlyAboutField(const Options& options, std::string& error) {
     const char* field = std::getenv(kFieldVariable);
     std::optional<SilencedStderr> quiet;
-    if (field != nullptr && *field != '\0') {
+    const char* replay = std::getenv("STAPI_SIM_REPLAY");
+    if ((field != nullptr && *field != '\0') || (replay != nullptr && *replay != '\0')) {
         quiet.emplace();
     }
     return LoadKorvelLibrary(LibraryPath(options.library), error);
 }
 
 int RunLoaded(const Options& options, const Request& request, Output& output);
+int RunSession(const Options& options, const Request& request, Output& output, const KorvelApi& api,
+               const SimControl& sim);
 
 int Run(const Options& options, const Request& request) {
     const CommandKind kind = request.command->kind;
@@ -76,6 +81,12 @@ int Run(const Options& options, const Request& request) {
         return UsageFailure("demo is a tour for people; use the commands with --json",
                             "usage: korvel demo");
     }
+    if (const std::string problem = RecordReplayProblem(options); !problem.empty()) {
+        return UsageFailure(problem, kShortUsage);
+    }
+    if (kind == CommandKind::trace) {
+        return ShowTrace(request.file, options.json);
+    }
 
     // The simulator picks its field when it is loaded, so this comes before loading.
     if (kind == CommandKind::demo) {
@@ -89,29 +100,49 @@ int Run(const Options& options, const Request& request) {
 }
 
 int RunLoaded(const Options& options, const Request& request, Output& output) {
-    const CommandKind kind = request.command->kind;
     std::string error;
+    // With --record, the simulator's control functions come from the SDK being recorded.
+    std::optional<SimControl> recorded_sdk;
+    if (!PrepareRecordReplay(options, recorded_sdk, error)) {
+        output.ErrorLine("error: " + error);
+        return 1;
+    }
     const std::optional<LoadedLibrary> library = LoadQuietlyAboutField(options, error);
     if (!library) {
         output.ErrorLine("error: " + error);
         return 1;
     }
-    if (const std::string unsupported = UnsupportedOption(options, library->sim);
-        !unsupported.empty()) {
+    const SimControl& sim = recorded_sdk ? *recorded_sdk : library->sim;
+    if (const std::string unsupported = UnsupportedOption(options, sim); !unsupported.empty()) {
         output.ErrorLine("korvel: " + unsupported);
         return 2;
     }
-    if (library->sim.ReportsField()) {
-        if (const char* field_error = library->sim.field_error(); field_error != nullptr) {
+    if (sim.ReportsField()) {
+        if (const char* field_error = sim.field_error(); field_error != nullptr) {
             output.ErrorLine("error: field file refused: " + Printable(field_error));
             return 1;
         }
     }
+    if (const std::string problem = ReplayLoadProblem(options, sim); !problem.empty()) {
+        output.ErrorLine(problem);
+        return problem.starts_with("korvel:") ? 2 : 1;
+    }
+    const int code = RunSession(options, request, output, library->api, sim);
+    std::string complaint;
+    const int outcome = ReplayOutcome(sim, code, complaint);
+    if (!complaint.empty()) {
+        output.ErrorLine(complaint);
+    }
+    return outcome;
+}
 
-    Reader reader(library->api);
+int RunSession(const Options& options, const Request& request, Output& output, const KorvelApi& api,
+               const SimControl& sim) {
+    const CommandKind kind = request.command->kind;
+    Reader reader(api);
     std::optional<Trace> trace;
     if (options.trace) {
-        trace.emplace(library->sim);
+        trace.emplace(sim);
         trace->Clear();
     }
     Session session(reader, output, trace ? &*trace : nullptr, options.open_attempts);
@@ -123,6 +154,7 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
         case CommandKind::reader:
         case CommandKind::help:
         case CommandKind::quit:
+        case CommandKind::trace:
             break;
     }
     if (!session.Open()) {

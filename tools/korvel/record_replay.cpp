@@ -1,0 +1,94 @@
+#include "record_replay.h"
+
+#include <cstdlib>
+
+#include "output.h"
+
+namespace korvel::tool {
+namespace {
+
+// The variables the recording stapi and the simulator read (docs/record-replay.md).
+constexpr const char* kRecordSdkVariable = "STAPI_RECORD_SDK";
+constexpr const char* kRecordTraceVariable = "STAPI_RECORD_TRACE";
+constexpr const char* kReplayVariable = "STAPI_SIM_REPLAY";
+
+}  // namespace
+
+std::string RecordReplayProblem(const Options& options) {
+    if (!options.record.empty() && !options.replay.empty()) {
+        return "--record and --replay do not go together";
+    }
+    if (!options.sdk.empty() && options.record.empty()) {
+        return "--sdk names the SDK to record; it goes with --record";
+    }
+    if (!options.replay.empty() && !options.field.empty()) {
+        return "--replay answers from the trace; leave out --field";
+    }
+    return "";
+}
+
+bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& recorded_sdk,
+                         std::string& error) {
+    if (!options.replay.empty()) {
+        setenv(kReplayVariable, options.replay.c_str(), 1);
+        return true;
+    }
+    if (options.record.empty()) {
+        return true;
+    }
+    const std::string directory = ExecutableDirectory();
+    const std::string recorder = directory + "/record/" + kStapiFileName;
+    const std::string sdk = options.sdk.empty() ? directory + "/" + kStapiFileName : options.sdk;
+    setenv(kRecordSdkVariable, sdk.c_str(), 1);
+    setenv(kRecordTraceVariable, options.record.c_str(), 1);
+    // Loaded first, the recording stapi is the stapi the library's import binds to.
+    std::string why;
+    if (LoadSharedLibrary(recorder, why) == nullptr) {
+        error = "cannot load the recording stapi: " + why;
+        return false;
+    }
+    // The same SDK the recording stapi loads on its first call: loading it here as well only
+    // counts it twice, and gives its control functions when it is the simulator. A field file
+    // it refuses is reported after loading, as without --record.
+    std::optional<SilencedStderr> quiet;
+    if (const char* field = std::getenv("STAPI_SIM_FIELD"); field != nullptr && *field != '\0') {
+        quiet.emplace();
+    }
+    void* real = LoadSharedLibrary(sdk, why);
+    if (real == nullptr) {
+        error = "cannot load the SDK to record: " + why;
+        return false;
+    }
+    recorded_sdk = BindSimControl(real);
+    return true;
+}
+
+std::string ReplayLoadProblem(const Options& options, const SimControl& sim) {
+    if (!sim.Replays()) {
+        return options.replay.empty() ? ""
+                                      : "korvel: --replay needs the stapi simulator; the SDK "
+                                        "behind the library is another one";
+    }
+    if (const char* refused = sim.replay_error(); refused != nullptr) {
+        return "error: trace refused: " + Printable(refused);
+    }
+    return "";
+}
+
+int ReplayOutcome(const SimControl& sim, int code, std::string& complaint) {
+    StsimReplay state{};
+    if (!sim.Replays() || sim.replay_state(&state) == 0) {
+        return code;
+    }
+    if (state.divergence != 0) {
+        return code == 0 ? 1 : code;
+    }
+    if (state.answered < state.calls) {
+        complaint = "korvel: replay: the trace has " + std::to_string(state.calls) +
+                    " calls and only the first " + std::to_string(state.answered) + " were made";
+        return code == 0 ? 1 : code;
+    }
+    return code;
+}
+
+}  // namespace korvel::tool

@@ -1,0 +1,296 @@
+#include "trace_show.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "checked_input.h"
+#include "output.h"
+#include "trace_format.h"
+
+namespace korvel::tool {
+namespace {
+
+using trace::Call;
+using trace::Function;
+using trace::IntegerOf;
+using trace::Json;
+
+// "reader#1", "NULL", "unknown taglist".
+std::string Handle(std::string_view kind, int64_t number) {
+    if (number == 0) {
+        return "NULL";
+    }
+    if (number < 0) {
+        return "unknown " + std::string(kind);
+    }
+    return std::string(kind) + "#" + std::to_string(number);
+}
+
+std::string Handle(const Json& object, std::string_view kind) {
+    return Handle(kind, IntegerOf(object, kind, -1));
+}
+
+// "1D BA", or "1DBA" without `separator`.
+std::string Hex(const std::vector<uint8_t>& bytes, std::string_view separator) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t byte : bytes) {
+        text += text.empty() ? "" : separator;
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+// "1D BA", or "(0 bytes)".
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    return bytes.empty() ? "(0 bytes)" : Hex(bytes, " ");
+}
+
+std::vector<uint8_t> BytesIn(const Json& object) {
+    return trace::BytesOf(object.Find("bytes")).value_or(std::vector<uint8_t>{});
+}
+
+// The calendar date `days` days after 2006-01-01, the sign record's epoch.
+std::string SignDate(unsigned days) {
+    using namespace std::chrono;
+    const year_month_day date{sys_days{year{2006} / January / 1} + std::chrono::days{days}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+// Blocks 0 and 1 of a tag read or written one after the other: the sign record they make.
+std::string SignRecordText(const std::vector<uint8_t>& record,
+                           const std::optional<std::vector<uint8_t>>& id) {
+    std::string text = "sign record " + Bytes(record) + ": ";
+    if (record.size() != 4) {
+        return text + "not 4 bytes";
+    }
+    if (record == std::vector<uint8_t>{0, 0, 0, 0}) {
+        return text + "cleared";
+    }
+    uint8_t check = record[0] ^ record[1] ^ record[2];
+    for (size_t i = 0; id && i < 12 && i < id->size(); ++i) {
+        check ^= (*id)[i];
+    }
+    const unsigned days = record[0] << 8 | record[1];
+    text += "mark " + std::to_string(record[2]) + ", " +
+            (days == 0 ? std::string("no date") : "dated " + SignDate(days));
+    return text +
+           (check == record[3] ? ", check byte fits the tag" : ", check byte does not fit the tag");
+}
+
+class TraceText {
+  public:
+    // The lines of one call: the call itself, then what it listed or carried.
+    std::vector<std::string> Lines(const Call& call);
+
+  private:
+    std::string Tag(int64_t number) const;
+    std::string BlockArgs(const Json& args) const;
+    // The sign record, when this block completes one for its tag.
+    std::optional<std::string> SignRecord(const Json& args, bool is_write,
+                                          const std::vector<uint8_t>& bytes);
+
+    std::map<int64_t, std::optional<std::vector<uint8_t>>> ids_;  // by tag number
+    struct FirstBlock {
+        bool is_write = false;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<int64_t, FirstBlock> first_blocks_;  // block 0 seen last, by tag number
+};
+
+std::string TraceText::Tag(int64_t number) const {
+    const auto id = ids_.find(number);
+    if (number <= 0 || id == ids_.end()) {
+        return "tag " + Handle("tag", number);
+    }
+    return "tag#" + std::to_string(number) +
+           (id->second ? " " + Hex(*id->second, "") : std::string(" (no ID record)"));
+}
+
+std::string TraceText::BlockArgs(const Json& args) const {
+    const int64_t start = IntegerOf(args, "start", -1);
+    const std::string address = start < 0 ? "address NULL"
+                                          : "block " + std::to_string(start) + " x" +
+                                                std::to_string(IntegerOf(args, "blocks", -1));
+    return Handle(args, "reader") + ", " + Tag(IntegerOf(args, "tag", -1)) + ", " + address + ", " +
+           std::to_string(IntegerOf(args, "flags")) + ", " +
+           std::to_string(IntegerOf(args, "lock"));
+}
+
+std::optional<std::string> TraceText::SignRecord(const Json& args, bool is_write,
+                                                 const std::vector<uint8_t>& bytes) {
+    const int64_t tag = IntegerOf(args, "tag", -1);
+    const int64_t start = IntegerOf(args, "start", -1);
+    const int64_t blocks = IntegerOf(args, "blocks", -1);
+    const auto id = ids_.find(tag);
+    const std::optional<std::vector<uint8_t>> tag_id = id == ids_.end() ? std::nullopt : id->second;
+    if (start == 0 && blocks == 2) {
+        return SignRecordText(bytes, tag_id);
+    }
+    if (start == 0 && blocks == 1) {
+        first_blocks_[tag] = {is_write, bytes};
+        return std::nullopt;
+    }
+    const auto first = first_blocks_.find(tag);
+    if (start != 1 || blocks != 1 || first == first_blocks_.end() ||
+        first->second.is_write != is_write) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> record = first->second.bytes;
+    record.insert(record.end(), bytes.begin(), bytes.end());
+    first_blocks_.erase(first);
+    return SignRecordText(record, tag_id);
+}
+
+std::vector<std::string> TraceText::Lines(const Call& call) {
+    const Json& args = call.args;
+    const Json& out = call.out;
+    const int64_t result = call.result.value_or(0);
+    std::string text = std::string(trace::FunctionName(call.function)) + "(";
+    std::string delivered;
+    std::vector<std::string> more;
+    switch (call.function) {
+        case Function::kDiscoverDevices:
+        case Function::kDiscoverReaders: {
+            const bool devices = call.function == Function::kDiscoverDevices;
+            if (!devices) {
+                text +=
+                    Handle(args, "devicelist") + ", " + std::to_string(IntegerOf(args, "count"));
+            }
+            const char* list = devices ? "devicelist" : "readerlist";
+            if (IntegerOf(out, list) != 0) {
+                delivered = " " + Handle(out, list) + " [";
+                const Json* entries = out.Find(devices ? "devices" : "readers");
+                for (size_t i = 0; entries != nullptr && i < entries->items().size(); ++i) {
+                    delivered += (i == 0 ? "" : ", ") + Handle(devices ? "device" : "reader",
+                                                               entries->items()[i].integer());
+                }
+                delivered += "]";
+            }
+            break;
+        }
+        case Function::kFreeDevices:
+            text += Handle(args, "devicelist") + ", " + std::to_string(IntegerOf(args, "count"));
+            break;
+        case Function::kFreeReaders:
+            text += Handle(args, "readerlist") + ", " + std::to_string(IntegerOf(args, "count"));
+            break;
+        case Function::kGetTags: {
+            char type[16];
+            std::snprintf(type, sizeof type, "0x%llX",
+                          static_cast<unsigned long long>(IntegerOf(args, "type")));
+            text += Handle(args, "reader") + ", " + type;
+            delivered = " count=" + std::to_string(IntegerOf(out, "count"));
+            if (const Json* tags = out.Find("tags")) {
+                delivered += " " + Handle(out, "taglist");
+                for (const Json& tag : tags->items()) {
+                    const int64_t number = IntegerOf(tag, "tag");
+                    if (number == 0) {
+                        more.push_back("NULL entry");
+                        continue;
+                    }
+                    ids_[number] =
+                        tag.Find("id")->IsNull() ? std::nullopt : trace::BytesOf(tag.Find("id"));
+                    more.push_back(Tag(number));
+                }
+            }
+            break;
+        }
+        case Function::kFreeTags:
+            text += Handle(args, "reader") + ", " + Handle(args, "taglist") + ", " +
+                    std::to_string(IntegerOf(args, "count"));
+            break;
+        case Function::kReadTagData: {
+            text += BlockArgs(args);
+            if (IntegerOf(out, "data") != 0) {
+                const std::vector<uint8_t> bytes = BytesIn(out);
+                delivered = " " + Handle(out, "data") + " " + Bytes(bytes);
+                if (result == 1) {
+                    if (auto record = SignRecord(args, false, bytes)) {
+                        more.push_back(*record);
+                    }
+                }
+            }
+            break;
+        }
+        case Function::kWriteTagData: {
+            const std::vector<uint8_t> bytes = BytesIn(args);
+            text += BlockArgs(args) + ", " + Handle(args, "data") + " " + Bytes(bytes);
+            if (auto record = SignRecord(args, true, bytes)) {
+                more.push_back(*record);
+            }
+            break;
+        }
+        case Function::kGetSystemParameter:
+            text += Handle(args, "reader") + ", " + std::to_string(IntegerOf(args, "parameter"));
+            if (IntegerOf(out, "data") != 0) {
+                delivered = " " + Handle(out, "data") + " " + Bytes(BytesIn(out));
+            }
+            break;
+        case Function::kSetSystemParameter:
+            text += Handle(args, "reader") + ", " + std::to_string(IntegerOf(args, "parameter")) +
+                    ", " + Handle(args, "data") + " " + Bytes(BytesIn(args));
+            break;
+        case Function::kAllocateData:
+            text += std::to_string(IntegerOf(args, "size"));
+            break;
+        case Function::kFreeData:
+            text += Handle(args, "data");
+            break;
+    }
+    text += ")";
+    if (call.function == Function::kAllocateData) {
+        text += " -> " + Handle("data", result);
+    } else if (call.result) {
+        text += " -> " + std::to_string(result);
+    }
+    std::vector<std::string> lines = {text + delivered};
+    for (const std::string& line : more) {
+        lines.push_back("        " + line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+int ShowTrace(const std::string& path, bool json) {
+    if (json) {
+        const std::string text =
+            "korvel: trace show is for people; the trace itself is one JSON object a line\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return 2;
+    }
+    trace::Trace recorded;
+    std::string error;
+    if (!trace::ReadTraceFile(path, recorded, error)) {
+        const std::string text = "error: trace refused: " + Printable(error) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return 1;
+    }
+    std::string text = "trace of " + Printable(recorded.sdk) + ": " +
+                       std::to_string(recorded.calls.size()) + " calls\n";
+    TraceText lines;
+    for (const Call& call : recorded.calls) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%5lld  ", static_cast<long long>(call.number));
+        const std::vector<std::string> call_lines = lines.Lines(call);
+        for (size_t i = 0; i < call_lines.size(); ++i) {
+            text += (i == 0 ? std::string(number) : std::string(7, ' ')) + call_lines[i];
+            if (i == 0) {
+                text += "  (" + std::to_string(call.microseconds) + " us)";
+            }
+            text += "\n";
+        }
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : FailedWrite("standard output");
+}
+
+}  // namespace korvel::tool
