@@ -42,6 +42,11 @@ fi
 dpkg-deb --field "$library_deb" Package Version Depends Recommends
 dpkg-deb --field "$sim_deb" Package Version Depends
 
+# apt resolves both packages' dependencies on this machine (a dry run changes nothing).
+if command -v apt-get >/dev/null; then
+    apt-get install --simulate "./$library_deb" "./$sim_deb" | grep -E "^(Inst|Conf) korvel"
+fi
+
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 if [ "$(id -u)" = 0 ]; then
