@@ -56,6 +56,16 @@ std::string ParseHelp(const Given& given, Request& request) {
     return known ? "" : "no command '" + Printable(request.topic) + "'";
 }
 
+std::string ParseCompletion(const Given& given, Request& request) {
+    request.topic = Word(given, "SHELL").value_or("");
+    if (request.topic == "bash" || request.topic == "zsh") {
+        return "";
+    }
+    return request.topic.empty()
+               ? "missing SHELL (bash or zsh)"
+               : "SHELL must be bash or zsh, not '" + Printable(request.topic) + "'";
+}
+
 std::string ParseId(const Given& given, Request& request) {
     const std::optional<std::string> id = Word(given, "ID");
     if (!id) {
@@ -406,6 +416,20 @@ const std::vector<Command>& CommandTable() {
          "explain the commands, or one of them",
          CommandKind::help,
          ParseHelp,
+         nullptr},
+        {"completion",
+         {{"SHELL", "bash or zsh"}},
+         {},
+         "print the completion script for bash or zsh",
+         CommandKind::document,
+         ParseCompletion,
+         nullptr},
+        {"manpage",
+         {},
+         {},
+         "print the man page korvel(1), in roff",
+         CommandKind::document,
+         ParseNothing,
          nullptr},
         {"quit",
          {},

@@ -17,9 +17,9 @@ namespace korvel::tool {
 using Words = std::vector<std::string>;
 
 // Reader commands run on an open reader; shell and demo are whole sessions that main runs;
-// help explains the others without loading anything; quit ends the shell; trace shows a
-// recorded trace without loading anything.
-enum class CommandKind { reader, shell, demo, help, quit, trace };
+// help explains the others without loading anything, document prints a completion script or
+// the man page; quit ends the shell; trace shows a recorded trace without loading anything.
+enum class CommandKind { reader, shell, demo, help, document, quit, trace };
 
 // The words a command line gave one command, by the name of the argument or option they belong
 // to ("ID", "--attempts"). What was not given is absent.
@@ -65,7 +65,7 @@ struct Request {
     std::string id;
     korvel_mark_t mark = 0;
     int number = 0;     // power set: dB; survey: attempts
-    std::string topic;  // help: the command asked about; empty for all of them
+    std::string topic;  // help: the command asked about, or empty; completion: the shell
     std::string file;   // trace show: the trace file
 };
 

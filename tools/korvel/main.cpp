@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "demo.h"
+#include "generated_docs.h"
 #include "library_loader.h"
 #include "output.h"
 #include "reader.h"
@@ -153,6 +154,7 @@ int RunSession(const Options& options, const Request& request, Output& output, c
             return RunDemo(session);
         case CommandKind::reader:
         case CommandKind::help:
+        case CommandKind::document:
         case CommandKind::quit:
         case CommandKind::trace:
             break;
@@ -175,6 +177,11 @@ int main(int argc, char* argv[]) {
         parsed.request.command ? parsed.request.command->kind : CommandKind::reader;
     if (parsed.options.help || (kind == CommandKind::help && !parsed.usage_error)) {
         return PrintedOut(HelpFor(parsed.request.topic, "korvel "));
+    }
+    if (kind == CommandKind::document && !parsed.usage_error) {
+        return PrintedOut(parsed.request.command->name == "manpage" ? ManPage()
+                          : parsed.request.topic == "bash"          ? BashCompletion()
+                                                                    : ZshCompletion());
     }
     if (parsed.options.version) {
         return PrintedOut("korvel " KORVEL_TOOL_VERSION "\n");

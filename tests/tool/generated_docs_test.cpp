@@ -1,0 +1,157 @@
+// The completion scripts and the man page that the build generates: the ones korvel prints, and
+// each naming every command and option that korvel's help lists.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tool_test.h"
+
+namespace korvel::test {
+namespace {
+
+const std::filesystem::path kShare = KORVEL_SHARE_DIR;
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The first word of each row of a section of `korvel --help` ("  power set DB  ..." gives
+// "power" and "set").
+struct HelpWords {
+    std::vector<std::string> commands;     // first words
+    std::vector<std::string> subcommands;  // second words of two-word commands
+    std::vector<std::string> options;
+};
+
+HelpWords FromHelp() {
+    const ToolRun help = RunKorvel({"--help"});
+    HelpWords words;
+    std::string section;
+    for (const std::string& line : Lines(help.out)) {
+        if (!line.starts_with("  ")) {
+            section = line;
+            continue;
+        }
+        // Rows are "  USAGE" padded to column 26, then the summary.
+        std::istringstream row(line.substr(2, 24));
+        std::string first;
+        std::string second;
+        row >> first >> second;
+        if (section == "Commands:") {
+            words.commands.push_back(first);
+            if (!second.empty() && second.front() >= 'a' && second.front() <= 'z') {
+                words.subcommands.push_back(second);
+            }
+        } else if (section == "Options:" && first.starts_with("--")) {
+            words.options.push_back(first.back() == ',' ? first.substr(0, first.size() - 1)
+                                                        : first);
+        }
+    }
+    return words;
+}
+
+// What `script` prints when bash runs it; "" when bash cannot be run.
+std::string Bash(const std::string& script) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("korvel-completion-" + std::to_string(getpid()) + ".sh");
+    std::ofstream(file) << script;
+    std::string out;
+    if (FILE* pipe = popen(("bash " + file.string() + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            out.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    std::filesystem::remove(file);
+    return out;
+}
+
+TEST(ToolGeneratedDocs, TheBuildsFilesAreWhatKorvelPrints) {
+    const struct {
+        std::vector<std::string> args;
+        std::filesystem::path file;
+    } documents[] = {
+        {{"completion", "bash"}, kShare / "bash-completion/completions/korvel"},
+        {{"completion", "zsh"}, kShare / "zsh/site-functions/_korvel"},
+        {{"manpage"}, kShare / "man/man1/korvel.1"},
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.file.string());
+        const ToolRun run = RunKorvel(document.args);
+        EXPECT_EQ(run.exit_code, 0) << Describe(run);
+        EXPECT_FALSE(run.out.empty());
+        EXPECT_EQ(FileText(document.file), run.out);
+    }
+}
+
+TEST(ToolGeneratedDocs, EachNamesEveryCommandAndOptionOfTheHelp) {
+    const HelpWords words = FromHelp();
+    ASSERT_GE(words.commands.size(), 10u);
+    ASSERT_GE(words.options.size(), 6u);
+    const std::string bash = FileText(kShare / "bash-completion/completions/korvel");
+    const std::string zsh = FileText(kShare / "zsh/site-functions/_korvel");
+    const std::string man = FileText(kShare / "man/man1/korvel.1");
+    const auto roff = [](std::string text) {
+        for (size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2) {
+            text.insert(at, "\\");
+        }
+        return text;
+    };
+    // The words bash offers first: those of the line for an empty command.
+    const size_t top = bash.find("\"\") COMPREPLY=($(compgen -W \"");
+    ASSERT_NE(top, std::string::npos) << bash;
+    const size_t list = bash.find('"', top + 3) + 1;
+    const std::string offered = " " + bash.substr(list, bash.find('"', list) - list) + " ";
+    for (const std::string& command : words.commands) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(offered.find(" " + command + " "), std::string::npos) << offered;
+        EXPECT_NE(zsh.find("'" + command + ":"), std::string::npos);
+        EXPECT_NE(man.find(".B " + roff(command)), std::string::npos);
+    }
+    for (const std::string& word : words.subcommands) {
+        EXPECT_NE(bash.find("W \"" + word), std::string::npos) << word;
+        EXPECT_NE(zsh.find("compadd -- " + word), std::string::npos) << word;
+    }
+    for (const std::string& option : words.options) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(bash.find(option), std::string::npos);
+        EXPECT_NE(zsh.find("'" + option + "["), std::string::npos);
+        EXPECT_NE(man.find(roff(option)), std::string::npos);
+    }
+}
+
+TEST(ToolGeneratedDocs, BashCompletesCommandsTheirWordsAndOptions) {
+    const std::string script = "source " +
+                               (kShare / "bash-completion/completions/korvel").string() +
+                               "\n"
+                               "complete_line() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1));\n"
+                               "  COMPREPLY=(); _korvel; echo \"${COMPREPLY[*]}\"; }\n"
+                               "complete_line korvel po\n"
+                               "complete_line korvel power ''\n"
+                               "complete_line korvel --json survey --att\n"
+                               "complete_line korvel --open-attempts 3 he\n"
+                               "complete_line korvel help su\n"
+                               "complete_line korvel completion ''\n";
+    const std::string out = Bash(script);
+    if (out.empty()) {
+        GTEST_SKIP() << "bash cannot be run here";
+    }
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 6u) << out;
+    EXPECT_EQ(lines[0], "power");
+    EXPECT_TRUE(lines[1].starts_with("set ")) << lines[1];
+    EXPECT_EQ(lines[2], "--attempts");
+    EXPECT_EQ(lines[3], "help");
+    EXPECT_EQ(lines[4], "survey");
+    EXPECT_TRUE(lines[5].starts_with("bash zsh ")) << lines[5];
+}
+
+}  // namespace
+}  // namespace korvel::test
