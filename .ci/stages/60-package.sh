@@ -33,6 +33,9 @@ expect_files() {
 expect_files "$library_deb" bin/korvel include/korvel.h lib/libKorvel.so.0 lib/libKorvel.so \
     lib/pkgconfig/korvel.pc lib/cmake/Korvel/KorvelConfig.cmake \
     lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md
+if [ -f "$build/share/man/man1/korvel.1" ]; then
+    expect_files "$library_deb" share/man/man1/korvel.1
+fi
 expect_files "$sim_deb" lib/libstapi.so include/stapi-sim/stapi_sim.h \
     include/stapi-sim/stapi.h share/doc/korvel/examples/field.txt
 if dpkg-deb --contents "$library_deb" | grep -q stapi; then
