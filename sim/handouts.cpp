@@ -43,7 +43,13 @@ const void* Handout::Key() const {
     return nullptr;
 }
 
-std::string Handout::Name() const { return KindName(kind) + ("#" + std::to_string(serial)); }
+std::string Handout::Name() const {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "#" + text at -O3.
+    std::string name = KindName(kind);
+    name += '#';
+    name += std::to_string(serial);
+    return name;
+}
 
 std::unique_ptr<Handout> NewHandout(Kind kind) {
     auto handout = std::make_unique<Handout>();
