@@ -40,7 +40,13 @@ void TagDateList::PutTagDate(std::string_view id_text, std::string_view date_tex
 }
 
 std::string TagDateList::TagDateText() const {
+    // Sized once: the text of a full field is some 2.4 MB.
+    std::size_t length = 0;
+    for (const TextPair& pair : *this) {
+        length += pair.id_text.size() + pair.date_text.size() + 2;
+    }
     std::string text;
+    text.reserve(length);
     for (const TextPair& pair : *this) {
         text += pair.id_text;
         text += ':';
