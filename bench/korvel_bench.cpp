@@ -151,6 +151,11 @@ void BM_ReadTagsPeakHeap(benchmark::State& state) {
     UseField(static_cast<std::uint32_t>(state.range(0)), Profile::kZero);
     std::size_t library_peak = 0;
     std::size_t baseline_peak = 0;
+    // The simulator keeps what was given back for a while; once that store is full, each
+    // survey gives back as much of it as it adds, and the two peaks compare like for like.
+    for (int warm_up = 0; warm_up < 2; ++warm_up) {
+        BaselineSurveyAttempt(FirstReader());
+    }
     for (auto _ : state) {
         output[0] = '\0';
         ResetHeapPeak();
@@ -241,6 +246,7 @@ void NoPause(std::uint32_t) {}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("korvel_build_type", KORVEL_BENCH_BUILD_TYPE);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }

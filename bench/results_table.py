@@ -51,7 +51,7 @@ def main(path):
     print(f"Machine: {cpu_model()}, {context['num_cpus']} CPUs, "
           f"{platform.system()} {platform.release()}, load average "
           f"{', '.join(f'{x:.1f}' for x in context.get('load_avg', []))}; "
-          f"library build {context.get('library_build_type', '?')}.")
+          f"{context.get('korvel_build_type', '?')} build.")
     print()
     for realistic, title in ((0, "Zero-delay profile"), (1, "Realistic profile")):
         print(f"{title}:")
@@ -78,8 +78,8 @@ def main(path):
 
     zero = {k: v for k, v in cases.items() if k[2] == 0}
     realistic = {k: v for k, v in cases.items() if k[2] == 1}
-    worst_large = max((v["ratio"], k) for k, v in zero.items() if k[1] >= 100) if zero else None
-    worst_small = max((v["ratio"], k) for k, v in zero.items() if k[1] < 100) if zero else None
+    worst_large = max(((v["ratio"], k) for k, v in zero.items() if k[1] >= 100), default=None)
+    worst_small = max(((v["ratio"], k) for k, v in zero.items() if k[1] < 100), default=None)
     if worst_large:
         print(f"Goal: zero-delay ratio <= 1.5 from 100 tags: worst {worst_large[0]:.3f} "
               f"({worst_large[1][0]}, {worst_large[1][1]} tags): {verdict(worst_large[0] <= 1.5)}")
@@ -95,7 +95,7 @@ def main(path):
                   f"{large['cpu_ns_tag']:.0f} / {small['cpu_ns_tag']:.0f} ns = {growth:.2f}: "
                   f"{verdict(growth <= 1.5)}")
     if realistic:
-        worst = max((v["ratio"], k) for k, v in realistic.items())
+        worst = max((v["ratio"], k) for k, v in realistic.items())  # not empty here
         print(f"Goal: realistic ratio <= 1.01: worst {worst[0]:.4f} "
               f"({worst[1][0]}, {worst[1][1]} tags): {verdict(worst[0] <= 1.01)}")
     if load_ms is not None:
