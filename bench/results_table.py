@@ -62,8 +62,10 @@ def main(path):
             for (op, tags, real), run in sorted(cases.items()):
                 if op != operation or real != realistic:
                     continue
+                ratio_digits = 4 if realistic else 3  # realistic ratios differ in the 4th
                 print(f"| {op} | {tags} | {milliseconds(run):.3f} | {run['base_ms']:.3f} | "
-                      f"{run['ratio']:.3f} | {run['cpu_ns_tag']:.0f} | {run['own_ns_tag']:.0f} |")
+                      f"{run['ratio']:.{ratio_digits}f} | {run['cpu_ns_tag']:.0f} | "
+                      f"{run['own_ns_tag']:.0f} |")
         print()
     if heap:
         print(f"Peak heap of one survey attempt at 65535 tags: library {heap['lib_MiB']:.1f} MiB, "
