@@ -10,8 +10,9 @@
 The library never learns how big a buffer is. Each call here gets a buffer sized by the
 library's rules for its text plus a guard zone behind it; a text that ran into the guard raises
 BufferTooSmall instead of going unnoticed. The library's error texts are Windows-1251 and come
-back as str. It serves one call at a time: calls on one Korvel object never overlap, and every
-Korvel object in a process drives the same library and reader.
+back as str. The library serves one call at a time and keeps one reader for the whole process,
+so every Korvel object shares one lock: no two calls overlap, and a failed call's GetError is
+fetched before any other call gets in.
 """
 
 import ctypes
@@ -54,6 +55,9 @@ _GUARD_BYTE = 0xA5
 # The longest ID text this binding passes: 32 ID bytes.
 ID_TEXT_MAX = 64
 
+# One for the process: the library's state is global, whichever object calls.
+_LOCK = threading.Lock()
+
 
 class KorvelError(Exception):
     """A call failed; status and text are the library's (GetError)."""
@@ -90,7 +94,7 @@ class Korvel:
     """One loaded library. Korvel(path) loads it; open() or `with` opens the reader."""
 
     def __init__(self, path=None, open_attempts=3):
-        self._lock = threading.Lock()
+        self._lock = _LOCK
         self._open_attempts = open_attempts
         self._lib = ctypes.CDLL(path or _default_path())
         self._bind()

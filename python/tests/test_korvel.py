@@ -1,4 +1,5 @@
 import re
+import threading
 
 import pytest
 
@@ -89,3 +90,29 @@ def test_ids_are_checked_before_any_call(reader, bad):
     with pytest.raises(ValueError):
         reader.sign(bad)
     assert reader.last_error() == (1, "")
+
+
+def test_threads_sharing_the_library_each_get_their_own_failure(library_path, demo_field):
+    # The library keeps one last status for the process: a failure's GetError must come before
+    # another thread's call resets it, whichever Korvel object that thread uses.
+    failures = []
+
+    def sign_absent(reader):
+        for _ in range(150):
+            try:
+                reader.sign(ABSENT)
+            except KorvelError as failure:
+                failures.append((failure.status, failure.text))
+
+    def check_signed(reader):
+        for _ in range(150):
+            reader.check(SIGNED)
+
+    with Korvel(library_path) as first, Korvel(library_path) as second:
+        threads = [threading.Thread(target=sign_absent, args=(first,)),
+                   threading.Thread(target=check_signed, args=(second,))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    assert failures == [(6, "Не найдена метка " + ABSENT)] * 150
