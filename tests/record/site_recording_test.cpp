@@ -343,6 +343,38 @@ TEST_F(SiteRecording, TraceShowListsCallsTagsAndSignRecords) {
     EXPECT_EQ(refused.err.find("error: trace refused: "), 0u) << refused.err;
 }
 
+// Without the durations, which the machine decides.
+std::string WithoutDurations(const std::string& text) {
+    std::string kept;
+    for (const std::string& line : Lines(text)) {
+        const size_t us = line.rfind(",\"us\":");
+        kept += (us == std::string::npos ? line : line.substr(0, us)) + "\n";
+    }
+    return kept;
+}
+
+TEST_F(SiteRecording, TheSameSessionRecordsTheSameTrace) {
+    const std::string first = (dir_.Path() / "first.trace").string();
+    const std::string second = (dir_.Path() / "second.trace").string();
+    ASSERT_EQ(RunKorvel({"--record", first, "survey"}).exit_code, 0);
+    ASSERT_EQ(RunKorvel({"--record", second, "survey"}).exit_code, 0);
+    EXPECT_EQ(WithoutDurations(ReadFile(first)), WithoutDurations(ReadFile(second)));
+    EXPECT_NE(ReadFile(first).find(R"("fn":"SkyeTek_GetTags","args":{"reader":1,"type":33280})"),
+              std::string::npos);
+}
+
+TEST_F(SiteRecording, ARecorderToldToRecordItselfRefusesInsteadOfCallingItself) {
+    const std::string trace_path = (dir_.Path() / "site.trace").string();
+    ToolCall call{{"--open-attempts", "1", "version"}, "", RecordingEnvironment(trace_path)};
+    call.environment[1].second = kRecordDir + "/libstapi.so";
+    const ToolRun recorded = RunKorvel(call);
+    EXPECT_EQ(recorded.exit_code, 1);
+    EXPECT_EQ(recorded.err.find("stapi record: STAPI_RECORD_SDK names the recording stapi "
+                                "itself, not the SDK; every SDK call fails\n"),
+              0u)
+        << recorded.err;
+}
+
 TEST_F(SiteRecording, ATraceThatCannotBeWrittenIsSaidOnceAndTheCallsGoOn) {
     const std::string unwritable = (dir_.Path() / "no-such-folder" / "site.trace").string();
     const ToolRun plain = RunKorvel({"survey"});
