@@ -20,16 +20,17 @@ constexpr int32_t kNoSdkStatus = 0;
 
 Json Number(int64_t value) { return Json::Integer(value); }
 
-// A device or reader list the discovery delivered, with the handles in it.
-void RecordHandleList(korvel::trace::Call& call, HandleNumbers& numbers, HandleKind list_kind,
-                      HandleKind entry_kind, const char* list_key, const char* entries_key,
-                      void* const* list, uint32_t count) {
-    Json entries = Json::Array();
-    call.out.Set(list_key, Number(numbers.Deliver(list_kind, list)));
-    for (uint32_t i = 0; list != nullptr && i < count; ++i) {
-        entries.Push(Number(numbers.Deliver(entry_kind, list[i])));
-    }
-    call.out.Set(entries_key, std::move(entries));
+// One call that returns a value: `args(numbers)` describes it before it is made, `forward()`
+// makes it, `results(call, numbers, result)` records what came back.
+template <class Args, class Forward, class Results>
+auto Forwarded(Function function, Args args, Forward forward, Results results) {
+    Recording recording(function);
+    recording.Record([&](trace::Call& call, HandleNumbers& numbers) { call.args = args(numbers); });
+    const auto result = recording.Time(forward);
+    recording.Record(
+        [&](trace::Call& call, HandleNumbers& numbers) { results(call, numbers, result); });
+    recording.Finish();
+    return result;
 }
 
 // The place after the call names something the SDK handed out: it changed, or the call says
@@ -50,19 +51,55 @@ Json KnownDataBytes(const HandleNumbers& numbers, const StData* data) {
     return numbers.Find(HandleKind::kData, data) > 0 ? DataBytes(data) : Json();
 }
 
-// A data object a read delivered: its number and bytes, or 0.
-void RecordDataOut(korvel::trace::Call& call, HandleNumbers& numbers, StData* data) {
-    call.out.Set("data", Number(numbers.Deliver(HandleKind::kData, data)));
-    if (data != nullptr) {
-        call.out.Set("bytes", DataBytes(data));
-    }
+// A device or reader list that discovery delivered, with the handles in it.
+template <class Handle, class Args, class Forward>
+uint32_t ForwardDiscovery(Function function, HandleKind list_kind, HandleKind entry_kind,
+                          const char* list_key, const char* entries_key, Handle** place, Args args,
+                          Forward forward) {
+    Handle* const before = Peek(place);
+    return Forwarded(function, args, forward,
+                     [&](trace::Call& call, HandleNumbers& numbers, uint32_t count) {
+                         call.result = count;
+                         Handle* after = Peek(place);
+                         Handle* list = Delivered(before, after, count > 0) ? after : nullptr;
+                         Json entries = Json::Array();
+                         call.out.Set(list_key, Number(numbers.Deliver(list_kind, list)));
+                         for (uint32_t i = 0; list != nullptr && i < count; ++i) {
+                             entries.Push(Number(numbers.Deliver(entry_kind, list[i])));
+                         }
+                         call.out.Set(entries_key, std::move(entries));
+                     });
+}
+
+// A read that may deliver a data object: its status, and the object's number and bytes.
+template <class Args, class Forward>
+int32_t ForwardDataRead(Function function, Args args, StData** place, Forward forward) {
+    StData* const before = Peek(place);
+    return Forwarded(function, args, forward,
+                     [&](trace::Call& call, HandleNumbers& numbers, int32_t status) {
+                         call.result = status;
+                         StData* after = Peek(place);
+                         StData* data = Delivered(before, after, status == 1) ? after : nullptr;
+                         call.out.Set("data", Number(numbers.Deliver(HandleKind::kData, data)));
+                         if (data != nullptr) {
+                             call.out.Set("bytes", DataBytes(data));
+                         }
+                     });
+}
+
+// A call whose status is all it answers.
+template <class Args, class Forward>
+int32_t ForwardStatus(Function function, Args args, Forward forward) {
+    return Forwarded(
+        function, args, forward,
+        [](trace::Call& call, HandleNumbers&, int32_t status) { call.result = status; });
 }
 
 // FreeDevices and FreeReaders: a list of handles given back with its count.
 void ForwardListRelease(Function function, HandleKind kind, void** list, uint32_t count,
                         void(STAPI_CALL* release)(void**, uint32_t)) {
     Recording recording(function);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
+    recording.Record([&](trace::Call& call, HandleNumbers& numbers) {
         call.args = trace::FreeListArgs(numbers, kind, list, count);
         numbers.Forget(kind, list);
     });
@@ -79,17 +116,10 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
     if (sdk == nullptr) {
         return 0;
     }
-    Recording recording(Function::kDiscoverDevices);
-    StDevice* const before = Peek(devices);
-    const uint32_t count = recording.Time([&] { return sdk->discover_devices(devices); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.result = count;
-        StDevice* after = Peek(devices);
-        RecordHandleList(call, numbers, HandleKind::kDeviceList, HandleKind::kDevice, "devicelist",
-                         "devices", Delivered(before, after, count > 0) ? after : nullptr, count);
-    });
-    recording.Finish();
-    return count;
+    return ForwardDiscovery(
+        Function::kDiscoverDevices, HandleKind::kDeviceList, HandleKind::kDevice, "devicelist",
+        "devices", devices, [](const HandleNumbers&) { return Json::Object(); },
+        [&] { return sdk->discover_devices(devices); });
 }
 
 STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_t device_count,
@@ -98,21 +128,13 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
     if (sdk == nullptr) {
         return 0;
     }
-    Recording recording(Function::kDiscoverReaders);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::DiscoverReadersArgs(numbers, devices, device_count);
-    });
-    StReader* const before = Peek(readers);
-    const uint32_t count =
-        recording.Time([&] { return sdk->discover_readers(devices, device_count, readers); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.result = count;
-        StReader* after = Peek(readers);
-        RecordHandleList(call, numbers, HandleKind::kReaderList, HandleKind::kReader, "readerlist",
-                         "readers", Delivered(before, after, count > 0) ? after : nullptr, count);
-    });
-    recording.Finish();
-    return count;
+    return ForwardDiscovery(
+        Function::kDiscoverReaders, HandleKind::kReaderList, HandleKind::kReader, "readerlist",
+        "readers", readers,
+        [&](const HandleNumbers& numbers) {
+            return trace::DiscoverReadersArgs(numbers, devices, device_count);
+        },
+        [&] { return sdk->discover_readers(devices, device_count, readers); });
 }
 
 STAPI_API void STAPI_CALL SkyeTek_FreeDevices(StDevice* devices, uint32_t count) {
@@ -135,38 +157,35 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
     if (sdk == nullptr) {
         return kNoSdkStatus;
     }
-    Recording recording(Function::kGetTags);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::GetTagsArgs(numbers, reader, tag_type);
-    });
-    const int32_t status =
-        recording.Time([&] { return sdk->get_tags(reader, tag_type, tags, count); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.result = status;
-        const uint16_t delivered_count = count != nullptr ? *count : 0;
-        call.out.Set("count", Number(delivered_count));
-        // Only a successful inventory owes a list; on any other status the place is not read.
-        StTag** list = status == 1 ? Peek(tags) : nullptr;
-        if (list == nullptr) {
-            return;
-        }
-        call.out.Set("taglist", Number(numbers.Deliver(HandleKind::kTagList, list)));
-        Json entries = Json::Array();
-        for (uint16_t i = 0; i < delivered_count; ++i) {
-            Json entry = Json::Object();
-            const StTag* tag = list[i];
-            entry.Set("tag", Number(numbers.Deliver(HandleKind::kTag, tag)));
-            if (tag != nullptr) {
-                numbers.AddTagOfList(list, tag);
-                entry.Set("reserved", Number(tag->reserved));
-                entry.Set("id", DataBytes(tag->id));
+    return Forwarded(
+        Function::kGetTags,
+        [&](const HandleNumbers& numbers) { return trace::GetTagsArgs(numbers, reader, tag_type); },
+        [&] { return sdk->get_tags(reader, tag_type, tags, count); },
+        [&](trace::Call& call, HandleNumbers& numbers, int32_t status) {
+            call.result = status;
+            const uint16_t delivered_count = count != nullptr ? *count : 0;
+            call.out.Set("count", Number(delivered_count));
+            // Only a successful inventory owes a list; on any other status the place is not
+            // read.
+            StTag** list = status == 1 ? Peek(tags) : nullptr;
+            if (list == nullptr) {
+                return;
             }
-            entries.Push(std::move(entry));
-        }
-        call.out.Set("tags", std::move(entries));
-    });
-    recording.Finish();
-    return status;
+            call.out.Set("taglist", Number(numbers.Deliver(HandleKind::kTagList, list)));
+            Json entries = Json::Array();
+            for (uint16_t i = 0; i < delivered_count; ++i) {
+                Json entry = Json::Object();
+                const StTag* tag = list[i];
+                entry.Set("tag", Number(numbers.Deliver(HandleKind::kTag, tag)));
+                if (tag != nullptr) {
+                    numbers.AddTagOfList(list, tag);
+                    entry.Set("reserved", Number(tag->reserved));
+                    entry.Set("id", DataBytes(tag->id));
+                }
+                entries.Push(std::move(entry));
+            }
+            call.out.Set("tags", std::move(entries));
+        });
 }
 
 STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uint16_t count) {
@@ -174,19 +193,18 @@ STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uin
     if (sdk == nullptr) {
         return kNoSdkStatus;
     }
-    Recording recording(Function::kFreeTags);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::FreeTagsArgs(numbers, reader, tags, count);
-    });
-    const int32_t status = recording.Time([&] { return sdk->free_tags(reader, tags, count); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.result = status;
-        if (status == 1) {
-            numbers.Forget(HandleKind::kTagList, tags);
-        }
-    });
-    recording.Finish();
-    return status;
+    return Forwarded(
+        Function::kFreeTags,
+        [&](const HandleNumbers& numbers) {
+            return trace::FreeTagsArgs(numbers, reader, tags, count);
+        },
+        [&] { return sdk->free_tags(reader, tags, count); },
+        [&](trace::Call& call, HandleNumbers& numbers, int32_t status) {
+            call.result = status;
+            if (status == 1) {
+                numbers.Forget(HandleKind::kTagList, tags);
+            }
+        });
 }
 
 STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, StAddress* address,
@@ -195,20 +213,12 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
     if (sdk == nullptr) {
         return kNoSdkStatus;
     }
-    Recording recording(Function::kReadTagData);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::ReadTagDataArgs(numbers, reader, tag, address, flags, lock);
-    });
-    StData* const before = Peek(data);
-    const int32_t status =
-        recording.Time([&] { return sdk->read_tag_data(reader, tag, address, flags, lock, data); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.result = status;
-        StData* after = Peek(data);
-        RecordDataOut(call, numbers, Delivered(before, after, status == 1) ? after : nullptr);
-    });
-    recording.Finish();
-    return status;
+    return ForwardDataRead(
+        Function::kReadTagData,
+        [&](const HandleNumbers& numbers) {
+            return trace::ReadTagDataArgs(numbers, reader, tag, address, flags, lock);
+        },
+        data, [&] { return sdk->read_tag_data(reader, tag, address, flags, lock, data); });
 }
 
 STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, StAddress* address,
@@ -217,16 +227,13 @@ STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, S
     if (sdk == nullptr) {
         return kNoSdkStatus;
     }
-    Recording recording(Function::kWriteTagData);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::WriteTagDataArgs(numbers, reader, tag, address, flags, lock, data,
-                                            KnownDataBytes(numbers, data));
-    });
-    const int32_t status = recording.Time(
+    return ForwardStatus(
+        Function::kWriteTagData,
+        [&](const HandleNumbers& numbers) {
+            return trace::WriteTagDataArgs(numbers, reader, tag, address, flags, lock, data,
+                                           KnownDataBytes(numbers, data));
+        },
         [&] { return sdk->write_tag_data(reader, tag, address, flags, lock, data); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers&) { call.result = status; });
-    recording.Finish();
-    return status;
 }
 
 STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_t parameter,
@@ -235,20 +242,12 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
     if (sdk == nullptr) {
         return kNoSdkStatus;
     }
-    Recording recording(Function::kGetSystemParameter);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::GetSystemParameterArgs(numbers, reader, parameter);
-    });
-    StData* const before = Peek(data);
-    const int32_t status =
-        recording.Time([&] { return sdk->get_system_parameter(reader, parameter, data); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.result = status;
-        StData* after = Peek(data);
-        RecordDataOut(call, numbers, Delivered(before, after, status == 1) ? after : nullptr);
-    });
-    recording.Finish();
-    return status;
+    return ForwardDataRead(
+        Function::kGetSystemParameter,
+        [&](const HandleNumbers& numbers) {
+            return trace::GetSystemParameterArgs(numbers, reader, parameter);
+        },
+        data, [&] { return sdk->get_system_parameter(reader, parameter, data); });
 }
 
 STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_t parameter,
@@ -257,16 +256,13 @@ STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_
     if (sdk == nullptr) {
         return kNoSdkStatus;
     }
-    Recording recording(Function::kSetSystemParameter);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.args = trace::SetSystemParameterArgs(numbers, reader, parameter, data,
-                                                  KnownDataBytes(numbers, data));
-    });
-    const int32_t status =
-        recording.Time([&] { return sdk->set_system_parameter(reader, parameter, data); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers&) { call.result = status; });
-    recording.Finish();
-    return status;
+    return ForwardStatus(
+        Function::kSetSystemParameter,
+        [&](const HandleNumbers& numbers) {
+            return trace::SetSystemParameterArgs(numbers, reader, parameter, data,
+                                                 KnownDataBytes(numbers, data));
+        },
+        [&] { return sdk->set_system_parameter(reader, parameter, data); });
 }
 
 STAPI_API StData* STAPI_CALL SkyeTek_AllocateData(uint32_t size) {
@@ -274,19 +270,16 @@ STAPI_API StData* STAPI_CALL SkyeTek_AllocateData(uint32_t size) {
     if (sdk == nullptr) {
         return nullptr;
     }
-    Recording recording(Function::kAllocateData);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers&) {
-        call.args = trace::AllocateDataArgs(size);
-    });
-    StData* const data = recording.Time([&] { return sdk->allocate_data(size); });
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
-        call.result = numbers.Deliver(HandleKind::kData, data);
-        if (data != nullptr) {
-            call.out.Set("bytes", DataBytes(data));
-        }
-    });
-    recording.Finish();
-    return data;
+    return Forwarded(
+        Function::kAllocateData,
+        [&](const HandleNumbers&) { return trace::AllocateDataArgs(size); },
+        [&] { return sdk->allocate_data(size); },
+        [](trace::Call& call, HandleNumbers& numbers, StData* data) {
+            call.result = numbers.Deliver(HandleKind::kData, data);
+            if (data != nullptr) {
+                call.out.Set("bytes", DataBytes(data));
+            }
+        });
 }
 
 STAPI_API void STAPI_CALL SkyeTek_FreeData(StData* data) {
@@ -295,7 +288,7 @@ STAPI_API void STAPI_CALL SkyeTek_FreeData(StData* data) {
         return;
     }
     Recording recording(Function::kFreeData);
-    recording.Record([&](korvel::trace::Call& call, HandleNumbers& numbers) {
+    recording.Record([&](trace::Call& call, HandleNumbers& numbers) {
         call.args = trace::FreeDataArgs(numbers, data);
         numbers.Forget(HandleKind::kData, data);
     });
