@@ -78,7 +78,19 @@ ToolRun RunKorvel(const ToolCall& call) {
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, call.stdout_file.c_str(), O_WRONLY, 0);
     }
-    posix_spawn_file_actions_adddup2(&actions, errors.write, 2);
+    // A terminal for standard error: the master end is read like the pipe would be.
+    int terminal = -1;
+    std::string terminal_name;
+    if (call.stderr_terminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        terminal_name = ptsname(terminal);
+        posix_spawn_file_actions_addopen(&actions, 2, terminal_name.c_str(), O_RDWR | O_NOCTTY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, errors.write, 2);
+    }
 
     std::vector<std::string> argv_texts = {call.program};
     argv_texts.insert(argv_texts.end(), call.args.begin(), call.args.end());
@@ -93,6 +105,14 @@ ToolRun RunKorvel(const ToolCall& call) {
     close(input.read);
     close(output.write);
     close(errors.write);
+    // The test holds the terminal's other end open too, so that no hang-up loses what korvel
+    // wrote last; the terminal is read to its end once standard output has closed.
+    int terminal_kept = -1;
+    if (terminal >= 0) {
+        close(errors.read);
+        errors.read = terminal;
+        terminal_kept = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+    }
     if (spawned != 0) {
         close(input.write);
         close(output.read);
@@ -127,6 +147,18 @@ ToolRun RunKorvel(const ToolCall& call) {
                 close(fds[i].fd);
                 (i == 0 ? output.read : errors.read) = -1;
                 --open_outputs;
+                if (i == 0 && terminal_kept >= 0 && errors.read >= 0) {
+                    siginfo_t exited{};
+                    waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT);
+                    fcntl(errors.read, F_SETFL, O_NONBLOCK);
+                    for (ssize_t more; (more = read(errors.read, buffer, sizeof buffer)) > 0;) {
+                        run.err.append(buffer, static_cast<size_t>(more));
+                    }
+                    close(errors.read);
+                    close(terminal_kept);
+                    errors.read = -1;
+                    --open_outputs;
+                }
             }
         }
         if (input_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {

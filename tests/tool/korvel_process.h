@@ -21,6 +21,7 @@ struct ToolCall {
     std::vector<std::pair<std::string, std::string>> environment{};
     std::string program = KORVEL_TOOL_PATH;  // another copy of korvel, when a test needs one
     std::string stdout_file{};               // standard output goes here instead (/dev/full)
+    bool stderr_terminal = false;            // standard error is a terminal (a pseudo-terminal)
 };
 
 ToolRun RunKorvel(const ToolCall& call);

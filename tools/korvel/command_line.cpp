@@ -230,6 +230,8 @@ const std::vector<GlobalOption>& GlobalOptionTable() {
         {"--trace", "", "after each command, the SDK calls the simulator saw",
          TakeFlag<&Options::trace>},
         {"--json", "", "one JSON object per result, for scripts", TakeFlag<&Options::json>},
+        {"--quiet", "", "no progress line on a terminal during long work",
+         TakeFlag<&Options::quiet>},
         {"--version", "", "the tool's version", TakeFlag<&Options::version>},
     };
     return table;

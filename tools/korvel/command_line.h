@@ -21,6 +21,7 @@ struct Options {
     bool log = false;
     bool trace = false;
     bool json = false;
+    bool quiet = false;  // no progress line
     bool help = false;
     bool version = false;
 };

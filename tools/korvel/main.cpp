@@ -96,7 +96,9 @@ int Run(const Options& options, const Request& request) {
         setenv(kFieldVariable, options.field.c_str(), 1);
     }
 
-    Output output(options.json ? Format::json : Format::human, options.log);
+    // Progress is for people watching a terminal; scripts and --json get none of it.
+    const bool progress = !options.json && !options.quiet && isatty(STDERR_FILENO) != 0;
+    Output output(options.json ? Format::json : Format::human, options.log, progress);
     return output.Outcome(RunLoaded(options, request, output));
 }
 
@@ -141,6 +143,7 @@ int RunSession(const Options& options, const Request& request, Output& output, c
                const SimControl& sim) {
     const CommandKind kind = request.command->kind;
     Reader reader(api);
+    reader.SetProgress(output.GetProgress());
     std::optional<Trace> trace;
     if (options.trace) {
         trace.emplace(sim);

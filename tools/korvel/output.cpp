@@ -77,7 +77,16 @@ SilencedStderr::~SilencedStderr() {
     }
 }
 
-Output::Output(Format format, bool show_log) : format_(format) {
+Output::Output(Format format, bool show_log, bool progress) : format_(format) {
+    int ends[2] = {-1, -1};
+    if (progress && pipe(ends) == 0) {
+        // Line-buffered, so that each log line reaches the pipe as the library prints it.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+        out_ = MoveStdoutAside(ends[1]);
+        progress_ = std::make_unique<Progress>(ends[0], show_log ? out_ : nullptr);
+        return;
+    }
     if (show_log && format == Format::human) {
         return;  // one stream for the library's lines and ours: true order for free
     }
@@ -86,6 +95,15 @@ Output::Output(Format format, bool show_log) : format_(format) {
 
 Output::~Output() {
     std::fflush(stdout);
+    if (progress_ != nullptr) {
+        progress_.reset();
+        // Nothing reads the pipe any more: what the library prints from now on goes nowhere.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
     std::fflush(out_);
 }
 
@@ -152,6 +170,9 @@ void Output::Line(std::string_view text) {
 
 void Output::ErrorLine(std::string_view text) {
     std::fflush(stdout);
+    if (progress_ != nullptr) {
+        progress_->Settle();
+    }
     std::fflush(out_);
     std::string whole(text);
     whole += '\n';
@@ -160,12 +181,18 @@ void Output::ErrorLine(std::string_view text) {
 
 void Output::Prompt(std::string_view text) {
     std::fflush(stdout);
+    if (progress_ != nullptr) {
+        progress_->Settle();
+    }
     std::fflush(out_);
     Write(stderr, text, "standard error");
 }
 
 void Output::WriteOut(std::string_view text) {
     std::fflush(stdout);  // the library's pending log lines come first
+    if (progress_ != nullptr) {
+        progress_->Settle();
+    }
     Write(out_, text, "standard output");
 }
 

@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "progress.h"
 #include "result.h"
 
 namespace korvel::tool {
@@ -21,12 +23,16 @@ enum class Format { human, json };
 
 class Output {
   public:
-    Output(Format format, bool show_log);
+    // With `progress`, the library's log is read through a pipe so that long work shows a
+    // progress line on standard error (progress.h); the caller checks that it is a terminal.
+    Output(Format format, bool show_log, bool progress = false);
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output();
 
     Format GetFormat() const { return format_; }
+    // The progress line's keeper, or null when no progress is shown.
+    Progress* GetProgress() { return progress_.get(); }
 
     // True once a line could not be written (a full disk, a closed pipe).
     bool Failed() const { return failed_ != nullptr; }
@@ -58,6 +64,7 @@ class Output {
 
     Format format_;
     FILE* out_ = stdout;
+    std::unique_ptr<Progress> progress_;
     std::string indent_;
     std::string usage_prefix_ = "korvel ";
     const char* failed_ = nullptr;  // the stream that failed first

@@ -55,6 +55,17 @@ std::vector<char> MutableCopy(const std::string& text) {
 
 }  // namespace
 
+bool Reader::Open(int attempts) {
+    if (progress_ != nullptr) {
+        progress_->BeginOpen(attempts);
+    }
+    const bool opened = api_.open_reader(attempts) == 1;
+    if (progress_ != nullptr) {
+        progress_->End();
+    }
+    return opened;
+}
+
 std::optional<std::string> Reader::Version() {
     const GuardedBuffer buffer(kVersionRoom, "version");
     if (api_.reader_version(buffer.Data()) != 1) {
@@ -100,7 +111,14 @@ std::optional<std::string> Reader::Check(const std::string& id) {
 
 std::optional<std::string> Reader::Survey(int attempts) {
     const GuardedBuffer buffer(kSurveyRoom, "survey");
-    if (api_.read_tags(buffer.Data(), attempts) != 1) {
+    if (progress_ != nullptr) {
+        progress_->BeginSurvey(attempts);
+    }
+    const bool surveyed = api_.read_tags(buffer.Data(), attempts) == 1;
+    if (progress_ != nullptr) {
+        progress_->End();
+    }
+    if (!surveyed) {
         return std::nullopt;
     }
     return std::string(buffer.Data());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library_loader.h"
+#include "progress.h"
 
 namespace korvel::tool {
 
@@ -20,7 +21,10 @@ class Reader {
   public:
     explicit Reader(const KorvelApi& api) : api_(api) {}
 
-    bool Open(int attempts) { return api_.open_reader(attempts) == 1; }
+    // Long work (discovery, surveys) is shown on `progress` when it is not null.
+    void SetProgress(Progress* progress) { progress_ = progress; }
+
+    bool Open(int attempts);
     void Close() { api_.close_reader(); }
 
     // ReaderVersion's hexadecimal text; nothing when it failed.
@@ -49,6 +53,7 @@ class Reader {
     void NoteId(const std::string& id);
 
     const KorvelApi& api_;
+    Progress* progress_ = nullptr;
     size_t longest_id_ = 0;
 };
 
