@@ -33,8 +33,9 @@ else()
     set(CPACK_DEBIAN_KORVEL_PACKAGE_NAME korvel)
     # CPack puts the summary line above each description.
     set(CPACK_DEBIAN_KORVEL_DESCRIPTION "libKorvel with its header, CMake package and
-pkg-config file, and the korvel host tool. The library needs a stapi library:
-the vendor's SDK, or korvel-sim.")
+pkg-config file, the korvel host tool, and the recording stapi
+(/usr/lib/korvel/record). The library needs a stapi library: the vendor's SDK,
+or korvel-sim.")
     set(CPACK_DEBIAN_KORVEL_PACKAGE_RECOMMENDS korvel-sim)
 
     set(CPACK_DEBIAN_SIMULATOR_PACKAGE_NAME korvel-sim)
@@ -50,4 +51,5 @@ cpack_add_component_group(korvel DISPLAY_NAME "Korvel")
 cpack_add_component_group(simulator DISPLAY_NAME "Korvel reader simulator")
 cpack_add_component(library DISPLAY_NAME "Library" GROUP korvel)
 cpack_add_component(tool DISPLAY_NAME "korvel tool" GROUP korvel DEPENDS library)
+cpack_add_component(recorder DISPLAY_NAME "Recording stapi" GROUP korvel)
 cpack_add_component(simulator DISPLAY_NAME "Reader simulator" GROUP simulator)

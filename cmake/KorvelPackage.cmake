@@ -6,6 +6,8 @@
 #   tool       the korvel host tool, its man page and shell completion when they are built
 #   simulator  the stand-in stapi library, its control header and the example field; a
 #              deployment on the vendor's SDK leaves it out
+#   recorder   the recording stapi, in a folder of its own (lib/korvel/record, or bin/record
+#              on Windows, where korvel --record looks beside korvel.exe)
 
 add_library(Korvel::Korvel ALIAS Korvel)
 add_library(Korvel::stapi_sim ALIAS stapi)
@@ -61,6 +63,12 @@ if(TARGET korvel)
         install(DIRECTORY ${KORVEL_SHARE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}
             COMPONENT tool OPTIONAL)
     endif()
+endif()
+
+if(TARGET stapi_record)
+    install(TARGETS stapi_record
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}/record COMPONENT recorder
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvel/record COMPONENT recorder)
 endif()
 
 install(EXPORT KorvelTargets NAMESPACE Korvel:: DESTINATION ${korvel_cmake_dir}

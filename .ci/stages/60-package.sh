@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian packages: built with CPack from the test stage's build when there is one, checked
 # with dpkg-deb, installed with dpkg into a throwaway root (unpacked there when not run as
-# root), and tried there without a chroot: korvel demo, and a host built through its korvel.pc.
+# root), and tried there without a chroot: korvel demo, a recording and its replay, and a host
+# built through its korvel.pc.
 # packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev
 set -euo pipefail
 
@@ -32,13 +33,14 @@ expect_files() {
 }
 expect_files "$library_deb" bin/korvel include/korvel.h lib/libKorvel.so.0 lib/libKorvel.so \
     lib/pkgconfig/korvel.pc lib/cmake/Korvel/KorvelConfig.cmake \
-    lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md
+    lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md \
+    lib/korvel/record/libstapi.so
 if [ -f "$build/share/man/man1/korvel.1" ]; then
     expect_files "$library_deb" share/man/man1/korvel.1
 fi
 expect_files "$sim_deb" lib/libstapi.so include/stapi-sim/stapi_sim.h \
     include/stapi-sim/stapi.h share/doc/korvel/examples/field.txt
-if dpkg-deb --contents "$library_deb" | grep -q stapi; then
+if dpkg-deb --contents "$library_deb" | grep stapi | grep -qv /korvel/record/; then
     echo "$library_deb carries the simulator" >&2
     exit 1
 fi
@@ -77,6 +79,11 @@ grep -q "^10. Close the reader" "$root/demo.txt" || {
     echo "korvel demo did not run to its end" >&2
     exit 1
 }
+
+# The installed recording stapi in front of the installed simulator, then the trace replayed.
+LD_LIBRARY_PATH="$root/usr/lib/korvel/record" STAPI_RECORD_SDK="$root/usr/lib/libstapi.so" \
+    STAPI_RECORD_TRACE="$root/site.trace" "$root/usr/bin/korvel" version
+"$root/usr/bin/korvel" --replay "$root/site.trace" version
 
 # A host built against the unpacked tree: korvel.pc names its folders relative to itself.
 mkdir "$root/host"
