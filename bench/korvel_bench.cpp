@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,19 +132,28 @@ void BM_ReadTags(benchmark::State& state) {
         [&] { return BaselineSurveyAttempt(FirstReader()) == tags; });
 }
 
-void FieldSizes(benchmark::internal::Benchmark* benchmark) {
+void FieldSizes(benchmark::internal::Benchmark* benchmark, int realistic) {
     benchmark->ArgNames({"tags", "realistic"});
-    for (int realistic : {0, 1}) {
-        for (int tags : {1, 10, 100, 1000, 10000, 65535}) {
-            benchmark->Args({tags, realistic});
-        }
+    for (int tags : {1, 10, 100, 1000, 10000, 65535}) {
+        benchmark->Args({tags, realistic});
     }
     benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_CheckTag)->Apply(FieldSizes);
-BENCHMARK(BM_SignTag)->Apply(FieldSizes);
-BENCHMARK(BM_ReadTags)->Apply(FieldSizes);
+// Zero delay shows CPU time alone, which other programs on the machine disturb: the median of
+// three runs is reported. With realistic delays the reader's time dominates; one run does.
+void ZeroDelay(benchmark::internal::Benchmark* benchmark) {
+    FieldSizes(benchmark, 0);
+    benchmark->Repetitions(3)->ReportAggregatesOnly(true);
+}
+void Realistic(benchmark::internal::Benchmark* benchmark) { FieldSizes(benchmark, 1); }
+
+BENCHMARK(BM_CheckTag)->Apply(ZeroDelay);
+BENCHMARK(BM_SignTag)->Apply(ZeroDelay);
+BENCHMARK(BM_ReadTags)->Apply(ZeroDelay);
+BENCHMARK(BM_CheckTag)->Apply(Realistic);
+BENCHMARK(BM_SignTag)->Apply(Realistic);
+BENCHMARK(BM_ReadTags)->Apply(Realistic);
 
 // Peak heap of one survey attempt over a full field: the library's, the baseline's (which is
 // the simulator's alone) and the difference, the library's own.
@@ -247,6 +257,9 @@ void NoPause(std::uint32_t) {}
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("korvel_build_type", KORVEL_BENCH_BUILD_TYPE);
+    // With TZ unset, glibc's mktime looks at /etc/localtime on every call, and SignTag makes one.
+    const char* zone = std::getenv("TZ");
+    benchmark::AddCustomContext("TZ", zone != nullptr ? zone : "(unset)");
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }

@@ -36,12 +36,18 @@ def main(path):
     heap = None
     load_ms = None
     for run in data["benchmarks"]:
-        if run.get("run_type") == "aggregate" or run.get("error_occurred"):
+        if run.get("error_occurred"):
+            continue
+        # Of repeated cases only the median is used.
+        aggregate = run.get("aggregate_name") if run.get("run_type") == "aggregate" else None
+        if aggregate not in (None, "median"):
             continue
         name = run["name"]
         match = re.match(r"BM_(\w+)/tags:(\d+)/realistic:(\d)", name)
         if match and match.group(1) in OPERATIONS:
-            cases[(match.group(1), int(match.group(2)), int(match.group(3)))] = run
+            key = (match.group(1), int(match.group(2)), int(match.group(3)))
+            if aggregate == "median" or key not in cases:
+                cases[key] = run
         elif name.startswith("BM_ReadTagsPeakHeap"):
             heap = run
         elif name.startswith("BM_FieldFileLoad"):
@@ -51,7 +57,7 @@ def main(path):
     print(f"Machine: {cpu_model()}, {context['num_cpus']} CPUs, "
           f"{platform.system()} {platform.release()}, load average "
           f"{', '.join(f'{x:.1f}' for x in context.get('load_avg', []))}; "
-          f"{context.get('korvel_build_type', '?')} build.")
+          f"{context.get('korvel_build_type', '?')} build; TZ {context.get('TZ', '?')}.")
     print()
     for realistic, title in ((0, "Zero-delay profile"), (1, "Realistic profile")):
         print(f"{title}:")
