@@ -62,6 +62,42 @@ TEST(ToolUsage, OptionsTakeEqualsValuesAndStandBeforeOrAfterTheCommand) {
     }
 }
 
+TEST(ToolUsage, HelpCommandAndHelpOptionSayTheSameWithoutLoadingAnything) {
+    const FieldFile broken("this is no field file\n");
+    const auto run = [&](std::vector<std::string> args) {
+        const ToolRun result = RunKorvel(WithField(broken, std::move(args)));
+        EXPECT_EQ(result.exit_code, 0) << Describe(result);
+        EXPECT_EQ(result.err, "");
+        return result.out;
+    };
+    EXPECT_EQ(run({"help"}), run({"--help"}));
+    const std::string check = run({"help", "check"});
+    EXPECT_EQ(check, run({"check", "--help"}));
+    EXPECT_EQ(check, run({"check", "-h"}));
+    EXPECT_TRUE(check.starts_with("usage: korvel check ID\n\ncheck a tag's signature")) << check;
+    EXPECT_NE(check.find("  ID  "), std::string::npos) << check;
+    // A command's help covers the commands under it.
+    const std::string power = run({"help", "power"});
+    EXPECT_NE(power.find("usage: korvel power\n"), std::string::npos) << power;
+    EXPECT_NE(power.find("usage: korvel power set DB\n"), std::string::npos) << power;
+    EXPECT_EQ(run({"help", "power", "set"}), run({"power", "set", "--help"}));
+
+    const ToolRun unknown = RunKorvel(WithField(broken, {"help", "frobnicate"}));
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_EQ(unknown.err, "korvel: help: no command 'frobnicate'\nusage: korvel help [COMMAND]\n");
+}
+
+TEST(ToolUsage, ShellHelpExplainsOneCommandToo) {
+    const FieldFile field(FieldText());
+    const ToolRun run =
+        RunKorvel({{"--field", field.Path(), "shell"}, "help survey\nsurvey --help\n"});
+    EXPECT_EQ(run.exit_code, 0) << Describe(run);
+    const std::string once =
+        "usage: survey [--attempts N]\n\nlist the tags in the field with their sign dates\n\n"
+        "  --attempts N            inventories per power setting, 1 to 100 (default 3)\n";
+    EXPECT_EQ(run.out, once + once);
+}
+
 TEST(ToolUsage, DemoRefusesAFieldFile) {
     const FieldFile field(FieldText());
     const ToolRun run = RunKorvel(WithField(field, {"demo"}));

@@ -278,9 +278,11 @@ std::string HelpText() {
     text += HelpRow("-h, --help", "this text");
     text +=
         "\n"
-        "Tag IDs are the hexadecimal ID texts that survey lists.\n"
-        "Exit status: 0 success; 1 failure (\"error STATUS: TEXT\" on standard error);\n"
-        "2 usage error; 3 the library wrote past a buffer korvel gave it.\n";
+        "Tag IDs are the upper-case hexadecimal ID texts that survey lists; numbers are\n"
+        "decimal or 0x hex. \"korvel help COMMAND\" explains one command.\n"
+        "Exit status: 0 success; 1 failure (\"error STATUS NAME: TEXT (ENGLISH)\" on standard\n"
+        "error, or output that could not be written); 2 usage error; 3 the library wrote past\n"
+        "a buffer korvel gave it.\n";
     return text;
 }
 
