@@ -353,6 +353,25 @@ std::string WithoutDurations(const std::string& text) {
     return kept;
 }
 
+TEST_F(SiteRecording, AReplayShowsTheCallsAndObjectsTheSimulatorShowedWhenRecorded) {
+    const std::string trace_path = (dir_.Path() / "shell.trace").string();
+    const std::string script = "check " + kSignedId + "\nsign " + kUnsignedId + "\nclear " +
+                               kSignedId + "\nsurvey --attempts 1\npower set 40\n";
+    const ToolRun recorded = RunKorvel(ToolCall{{"--field", dir_.Write("field.txt", FieldText()),
+                                                 "--record", trace_path, "--trace", "shell"},
+                                                script,
+                                                {}});
+    const ToolRun replayed =
+        RunKorvel(ToolCall{{"--replay", trace_path, "--trace", "shell"}, script, {}});
+    // Every call, argument, handle number, byte and result alike: the objects the replay
+    // handed out were numbered, delivered and taken back as the simulator's own were.
+    EXPECT_EQ(replayed.out, recorded.out) << Describe(replayed);
+    EXPECT_EQ(replayed.err, recorded.err);
+    EXPECT_EQ(replayed.exit_code, recorded.exit_code);
+    EXPECT_EQ(recorded.out.find("release error"), std::string::npos);
+    EXPECT_GT(SdkFunctions(replayed.out).size(), 40u);
+}
+
 TEST_F(SiteRecording, TheSameSessionRecordsTheSameTrace) {
     const std::string first = (dir_.Path() / "first.trace").string();
     const std::string second = (dir_.Path() / "second.trace").string();
