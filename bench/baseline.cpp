@@ -42,9 +42,10 @@ bool ReadRecord(StReader reader, StTag* tag, std::uint8_t record[4]) {
     return true;
 }
 
-}  // namespace
-
-int BaselineCheckTag(StReader reader, const char* wanted_id) {
+// One inventory, `act` on the first tag whose ID is the wanted one, the list given back.
+// Returns what `act` returned, or 0 when the inventory failed or the tag is not in it.
+template <typename Act>
+int OnWantedTag(StReader reader, const char* wanted_id, const Act& act) {
     std::uint8_t wanted[kIdBytes];
     WantedBytes(wanted_id, wanted);
     StTag** tags = nullptr;
@@ -55,14 +56,7 @@ int BaselineCheckTag(StReader reader, const char* wanted_id) {
     int result = 0;
     for (std::uint16_t i = 0; i < count; ++i) {
         if (IdIs(tags[i], wanted, kIdBytes)) {
-            std::uint8_t record[4];
-            if (ReadRecord(reader, tags[i], record)) {
-                std::uint8_t check = record[0] ^ record[1] ^ record[2];
-                for (std::uint8_t byte : wanted) {
-                    check ^= byte;
-                }
-                result = check == record[3] ? 1 : 0;
-            }
+            result = act(tags[i], wanted);
             break;
         }
     }
@@ -70,30 +64,36 @@ int BaselineCheckTag(StReader reader, const char* wanted_id) {
     return result;
 }
 
-int BaselineSignTag(StReader reader, const char* wanted_id, const std::uint8_t record[4]) {
-    std::uint8_t wanted[kIdBytes];
-    WantedBytes(wanted_id, wanted);
-    StTag** tags = nullptr;
-    std::uint16_t count = 0;
-    if (SkyeTek_GetTags(reader, STAPI_TAG_TYPE_INVENTORY, &tags, &count) != 1) {
-        return 0;
-    }
-    int result = 0;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        if (IdIs(tags[i], wanted, kIdBytes)) {
-            result = 1;
-            for (std::uint32_t block = 0; block < 2 && result == 1; ++block) {
-                StData* data = SkyeTek_AllocateData(2);
-                std::memcpy(data->bytes, record + 2 * block, 2);
-                StAddress address{block, 1};
-                result = SkyeTek_WriteTagData(reader, tags[i], &address, 0, 0, data) == 1 ? 1 : 0;
-                SkyeTek_FreeData(data);
-            }
-            break;
+}  // namespace
+
+int BaselineCheckTag(StReader reader, const char* wanted_id) {
+    return OnWantedTag(reader, wanted_id, [&](StTag* tag, const std::uint8_t* wanted) {
+        std::uint8_t record[4];
+        if (!ReadRecord(reader, tag, record)) {
+            return 0;
         }
-    }
-    SkyeTek_FreeTags(reader, tags, count);
-    return result;
+        std::uint8_t check = record[0] ^ record[1] ^ record[2];
+        for (std::uint32_t i = 0; i < kIdBytes; ++i) {
+            check ^= wanted[i];
+        }
+        return check == record[3] ? 1 : 0;
+    });
+}
+
+int BaselineSignTag(StReader reader, const char* wanted_id, const std::uint8_t record[4]) {
+    return OnWantedTag(reader, wanted_id, [&](StTag* tag, const std::uint8_t*) {
+        for (std::uint32_t block = 0; block < 2; ++block) {
+            StData* data = SkyeTek_AllocateData(2);
+            std::memcpy(data->bytes, record + 2 * block, 2);
+            StAddress address{block, 1};
+            const std::int32_t status = SkyeTek_WriteTagData(reader, tag, &address, 0, 0, data);
+            SkyeTek_FreeData(data);
+            if (status != 1) {
+                return 0;
+            }
+        }
+        return 1;
+    });
 }
 
 int BaselineSurveyAttempt(StReader reader) {
