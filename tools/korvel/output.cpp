@@ -78,6 +78,9 @@ SilencedStderr::~SilencedStderr() {
 }
 
 Output::Output(Format format, bool show_log, bool progress) : format_(format) {
+#if defined(_WIN32)
+    (void)progress;  // the log is read through a POSIX pipe and poll
+#else
     int ends[2] = {-1, -1};
     if (progress && pipe(ends) == 0) {
         // Line-buffered, so that each log line reaches the pipe as the library prints it.
@@ -87,6 +90,7 @@ Output::Output(Format format, bool show_log, bool progress) : format_(format) {
         progress_ = std::make_unique<Progress>(ends[0], show_log ? out_ : nullptr);
         return;
     }
+#endif
     if (show_log && format == Format::human) {
         return;  // one stream for the library's lines and ours: true order for free
     }
