@@ -1,5 +1,6 @@
 #include "generated_docs.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -46,9 +47,16 @@ std::string Joined(const std::vector<std::string>& words) {
     return text;
 }
 
-// The first line of a help text, for one-line descriptions.
-std::string FirstLine(std::string_view text) {
-    return std::string(text.substr(0, text.find('\n')));
+// A help text on one line, for one-line descriptions.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
+// Options whose value names a file.
+bool TakesFile(const GlobalOption& option) {
+    return option.value == "FILE" || option.value == "PATH";
 }
 
 // `text` inside single quotes for a shell.
@@ -107,10 +115,14 @@ std::vector<std::string> SubjectsOf(const Command& command) {
 std::string BashCompletion() {
     std::string options;
     std::string valued;
+    std::string files;
     for (const GlobalOption& option : GlobalOptionTable()) {
         options += (options.empty() ? "" : " ") + std::string(option.name);
         if (!option.value.empty()) {
             valued += (valued.empty() ? "" : "|") + std::string(option.name);
+        }
+        if (TakesFile(option)) {
+            files += (files.empty() ? "" : "|") + std::string(option.name);
         }
     }
     std::string text =
@@ -122,7 +134,9 @@ std::string BashCompletion() {
         options +
         " --help\"\n"
         "    case \"$prev\" in\n"
-        "        --field|--library) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+        "        " +
+        files +
+        ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
         "        " +
         valued +
         "|--attempts) return ;;\n"
@@ -177,10 +191,9 @@ std::string ZshCompletion() {
         "    local state\n"
         "    _arguments -C \\\n";
     for (const GlobalOption& option : GlobalOptionTable()) {
-        std::string spec = std::string(option.name) + "[" + ZshText(FirstLine(option.help)) + "]";
+        std::string spec = std::string(option.name) + "[" + ZshText(OneLine(option.help)) + "]";
         if (!option.value.empty()) {
-            spec += ":" + std::string(option.value) + ":" +
-                    (option.value == "FILE" || option.value == "PATH" ? "_files" : "");
+            spec += ":" + std::string(option.value) + ":" + (TakesFile(option) ? "_files" : "");
         }
         text += "        " + ShellQuoted(spec) + " \\\n";
     }
