@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "stapi_sim.h"
@@ -45,23 +46,19 @@ class RecorderTest : public ::testing::Test {
         setenv("STAPI_RECORD_TRACE", trace_path_.c_str(), 1);
         void* library = dlopen(KORVEL_RECORDER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
-        const auto bind = [&](const char* name) { return dlsym(library, name); };
-        recorder_.discover_devices =
-            reinterpret_cast<decltype(recorder_.discover_devices)>(bind("SkyeTek_DiscoverDevices"));
-        recorder_.discover_readers =
-            reinterpret_cast<decltype(recorder_.discover_readers)>(bind("SkyeTek_DiscoverReaders"));
-        recorder_.get_tags =
-            reinterpret_cast<decltype(recorder_.get_tags)>(bind("SkyeTek_GetTags"));
-        recorder_.free_tags =
-            reinterpret_cast<decltype(recorder_.free_tags)>(bind("SkyeTek_FreeTags"));
-        recorder_.write_tag_data =
-            reinterpret_cast<decltype(recorder_.write_tag_data)>(bind("SkyeTek_WriteTagData"));
-        recorder_.free_data =
-            reinterpret_cast<decltype(recorder_.free_data)>(bind("SkyeTek_FreeData"));
-        recorder_.free_readers =
-            reinterpret_cast<decltype(recorder_.free_readers)>(bind("SkyeTek_FreeReaders"));
-        recorder_.free_devices =
-            reinterpret_cast<decltype(recorder_.free_devices)>(bind("SkyeTek_FreeDevices"));
+        const auto bind = [library](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            ASSERT_NE(function, nullptr) << name;
+        };
+        bind(recorder_.discover_devices, "SkyeTek_DiscoverDevices");
+        bind(recorder_.discover_readers, "SkyeTek_DiscoverReaders");
+        bind(recorder_.get_tags, "SkyeTek_GetTags");
+        bind(recorder_.free_tags, "SkyeTek_FreeTags");
+        bind(recorder_.write_tag_data, "SkyeTek_WriteTagData");
+        bind(recorder_.free_data, "SkyeTek_FreeData");
+        bind(recorder_.free_readers, "SkyeTek_FreeReaders");
+        bind(recorder_.free_devices, "SkyeTek_FreeDevices");
         ASSERT_NE(recorder_.get_tags, &SkyeTek_GetTags);
         recorder_.free_data(nullptr);  // the first call starts the trace
     }
