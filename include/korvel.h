@@ -20,13 +20,15 @@
 
 #if defined(KORVEL_BUILDING_LIBRARY)
 #if defined(_WIN32)
-#define KORVEL_API __declspec(dllexport)
+/* The library's .def file lists the exports, WriteTag under its decorated name. */
+#define KORVEL_API
 #else
 #define KORVEL_API __attribute__((visibility("default")))
 #endif
-#elif defined(_WIN32)
+#elif defined(_WIN32) && !defined(KORVEL_STATIC)
 #define KORVEL_API __declspec(dllimport)
 #else
+/* KORVEL_STATIC: the library's code is linked into the program itself, as in its unit tests. */
 #define KORVEL_API
 #endif
 
@@ -90,7 +92,17 @@ KORVEL_API int ReadTags(char* buffer, int attempts) KORVEL_NOEXCEPT;
 #ifdef __cplusplus
 }
 
+/* On Windows a C++ compiler of the Microsoft ABI decorates WriteTag as KORVEL_WRITETAG_SYMBOL
+ * by itself; GCC and Clang are given that name, and reach it through the import library's
+ * thunk, since they cannot spell a dllimport of it. */
+#if defined(_WIN32) && defined(__GNUC__)
+#define KORVEL_STRINGIFY_(x) #x
+#define KORVEL_STRINGIFY(x) KORVEL_STRINGIFY_(x)
+int WriteTag(char* wanted_id, korvel_mark_t mark) KORVEL_NOEXCEPT
+    __asm__("\"" KORVEL_STRINGIFY(__USER_LABEL_PREFIX__) "?WriteTag@@YAHPADK@Z\"");
+#else
 KORVEL_API int WriteTag(char* wanted_id, korvel_mark_t mark) KORVEL_NOEXCEPT;
+#endif
 #endif
 
 #endif /* KORVEL_H */

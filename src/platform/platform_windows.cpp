@@ -10,8 +10,10 @@
 namespace korvel::platform {
 
 std::string ExecutablePath() {
-    // GetModuleFileNameA truncates silently when the room is short; grow it until it fits.
-    std::vector<char> room(MAX_PATH);
+    // GetModuleFileNameA truncates silently when the room is short (the answer then fills it
+    // all); grow it until the path fits. No Windows path is longer than 32767 characters.
+    constexpr std::size_t kLongestPath = 32768;
+    std::vector<char> room(512);
     for (;;) {
         const DWORD length =
             GetModuleFileNameA(nullptr, room.data(), static_cast<DWORD>(room.size()));
@@ -21,12 +23,17 @@ std::string ExecutablePath() {
         if (length < room.size()) {
             return std::string(room.data(), length);
         }
+        if (room.size() >= kLongestPath) {
+            return {};
+        }
         room.resize(room.size() * 2);
     }
 }
 
 std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
                             const std::string& key, std::int32_t fallback) {
+    // GetPrivateProfileIntA answers its default only when the key is missing or its value
+    // empty; a present key reads as its value even when that equals the default.
     return static_cast<std::int32_t>(
         GetPrivateProfileIntA(section.c_str(), key.c_str(), fallback, path.c_str()));
 }

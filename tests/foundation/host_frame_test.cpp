@@ -1,6 +1,8 @@
 // The call frame as a host sees it through libKorvel.so: the state right after loading, what
 // GetError hands over, and which calls reset the last failure.
+#if !defined(_WIN32)
 #include <dlfcn.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,7 @@ TEST(LibraryLoad, StartsWithSuccessAnEmptyTextAndNoSdkCall) {
     EXPECT_EQ(state.sdk_calls, 0u) << "loading the library must not talk to the SDK";
 }
 
+#if !defined(_WIN32)  // Windows: tests/windows/loading_test.cpp
 class LibraryUnloadTest : public SimTest {};
 
 // A second copy of the library, loaded and unloaded beside the linked one, shares the simulator.
@@ -83,6 +86,7 @@ TEST_F(LibraryUnloadTest, LoadingIsSilentAndUnloadingLeavesTheReaderOpen) {
     // Nobody is left to give those lists back.
     stsim_reset();
 }
+#endif
 
 class GetErrorTest : public SimTest {};
 

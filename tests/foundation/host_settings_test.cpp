@@ -2,9 +2,13 @@
 // foundation_settings_host runs from a fresh directory with or without a settings file beside
 // it (or beside a copy of the library elsewhere), against the simulator's demo field, and
 // reports what OpenReader did.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,7 +23,9 @@
 #include "foundation_support.h"
 #include "sim_fixture.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace korvel::test {
 namespace {
@@ -35,8 +41,70 @@ struct HostRun {
 };
 
 // Runs `program` with the simulator's default world (its demo field) and, when `library_dir`
-// is not empty, with that directory searched first for the shared libraries.
-HostRun RunHost(const fs::path& program, const fs::path& library_dir) {
+// is not empty, with that directory searched first for the shared libraries; otherwise with
+// those of the build. Collects its exit status and standard output.
+#if defined(_WIN32)
+HostRun Spawn(const fs::path& program, const fs::path& library_dir) {
+    // The loader looks beside the program, then along PATH.
+    const fs::path search_dir =
+        library_dir.empty() ? fs::path(KORVEL_LIBRARY_FILE).parent_path() : library_dir;
+    std::string environment;
+    char* inherited = GetEnvironmentStringsA();
+    for (const char* entry = inherited; *entry != '\0'; entry += std::strlen(entry) + 1) {
+        const std::string_view variable = entry;
+        if (variable.starts_with("STAPI_SIM_FIELD=") || variable.starts_with("PATH=") ||
+            variable.starts_with("Path=")) {
+            continue;
+        }
+        environment.append(variable).push_back('\0');
+    }
+    FreeEnvironmentStringsA(inherited);
+    const char* path = std::getenv("PATH");
+    environment += "PATH=" + search_dir.string() + ";" + (path != nullptr ? path : "");
+    environment.push_back('\0');
+
+    HostRun run;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) {
+        ADD_FAILURE() << "CreatePipe failed";
+        return run;
+    }
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = write_end;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string command_line = "\"" + program.string() + "\"";
+    PROCESS_INFORMATION child{};
+    const BOOL started =
+        CreateProcessA(program.string().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                       environment.data(), nullptr, &startup, &child);
+    CloseHandle(write_end);
+    if (!started) {
+        CloseHandle(read_end);
+        ADD_FAILURE() << "cannot run " << program.string() << ": error " << GetLastError();
+        return run;
+    }
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        run.output.append(chunk, got);
+    }
+    CloseHandle(read_end);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD exit_code = 0;
+    GetExitCodeProcess(child.hProcess, &exit_code);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    run.exit_status = static_cast<int>(exit_code);
+    return run;
+}
+#else
+HostRun Spawn(const fs::path& program, const fs::path& library_dir) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable = *entry;
@@ -87,15 +155,24 @@ HostRun RunHost(const fs::path& program, const fs::path& library_dir) {
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
     run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return run;
+}
+#endif
 
+// Runs the host as Spawn does and sorts what it printed.
+HostRun RunHost(const fs::path& program, const fs::path& library_dir) {
+    HostRun run = Spawn(program, library_dir);
     std::size_t start = 0;
     while (start < run.output.size()) {
         std::size_t end = run.output.find('\n', start);
         if (end == std::string::npos) {
             end = run.output.size();
         }
-        const std::string line = run.output.substr(start, end - start);
+        std::string line = run.output.substr(start, end - start);
         start = end + 1;
+        if (line.ends_with('\r')) {
+            line.pop_back();  // a Windows host's text-mode line end
+        }
         if (line.starts_with("** ")) {
             run.log.push_back(line);
         } else if (const std::size_t equals = line.find('='); equals != std::string::npos) {
@@ -145,8 +222,10 @@ const SettingsCase kSettingsCases[] = {
      {"** Initializing reader with repeats = 1", "** Have power values from INI: 0, 0"}},
     {"FileBesideLibraryOnly", IniPlace::kBesideLibrary, kBothPowers, false, "1", "",
      kDefaultsApplied},
+#if !defined(_WIN32)  // Windows starts no program from a path longer than MAX_PATH.
     {"FileBesideHostInDeepDirectory", IniPlace::kBesideHost, kBothPowers, true, "1", "",
      kFileApplied},
+#endif
 };
 
 class HostDirectoryTest : public ::testing::TestWithParam<SettingsCase> {
@@ -164,7 +243,8 @@ TEST_P(HostDirectoryTest, OpenReaderReadsTheSettingsFileBesideTheHost) {
         ASSERT_GT(host_dir.string().size(), 700u);
     }
     fs::create_directories(host_dir);
-    const fs::path host = host_dir / "host";
+    const fs::path host =
+        (host_dir / "host").replace_extension(fs::path(KORVEL_SETTINGS_HOST).extension());
     fs::copy_file(KORVEL_SETTINGS_HOST, host);
 
     fs::path library_dir;

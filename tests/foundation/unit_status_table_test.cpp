@@ -1,6 +1,10 @@
 // The status table is the one source of the library's statuses: its texts are the Russian
 // texts' Windows-1251 bytes, and the exported header and the README say the same as it does.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,24 @@ namespace {
 // The text converted between UTF-8 and Windows-1251 by the system's converter; nullopt when the
 // system has no such converter or the text does not convert.
 std::optional<std::string> Convert(std::string_view text, const char* to, const char* from) {
+#if defined(_WIN32)
+    // Through UTF-16, with the system's own code page tables.
+    const auto code_page = [](std::string_view name) -> UINT {
+        return name == "UTF-8" ? CP_UTF8 : 1251;
+    };
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+        code_page(from), MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+        wide.data(), static_cast<int>(wide.size()))));
+    std::string out(wide.size() * 4, '\0');
+    out.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(code_page(to), 0, wide.data(), static_cast<int>(wide.size()),
+                            out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
+    if (out.empty() != text.empty()) {
+        return std::nullopt;
+    }
+    return out;
+#else
     iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
@@ -39,6 +61,7 @@ std::optional<std::string> Convert(std::string_view text, const char* to, const 
     }
     out.resize(out.size() - out_left);
     return out;
+#endif
 }
 
 std::string FileText(const char* path) {

@@ -54,21 +54,28 @@ public:
             had_old_ = true;
             old_ = old;
         }
-        setenv("TZ", zone, 1);
-        tzset();
+        SetZone(zone);
     }
-    ~ScopedTimeZone() {
-        if (had_old_) {
-            setenv("TZ", old_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
+    ~ScopedTimeZone() { SetZone(had_old_ ? old_.c_str() : nullptr); }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
+    // Sets TZ (nullptr unsets it) and has the C library read it again.
+    static void SetZone(const char* zone) {
+#if defined(_WIN32)
+        _putenv_s("TZ", zone != nullptr ? zone : "");
+        _tzset();
+#else
+        if (zone != nullptr) {
+            setenv("TZ", zone, 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+#endif
+    }
+
     bool had_old_ = false;
     std::string old_;
 };

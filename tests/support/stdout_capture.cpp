@@ -31,17 +31,20 @@ StdoutCapture::~StdoutCapture() {
 
 std::string StdoutCapture::Text() {
     std::fflush(stdout);
+    // Standard output writes at the shared file offset: read from the start, then put it back
+    // (Windows has no pread).
+    const off_t end = lseek(capture_fd_, 0, SEEK_CUR);
+    lseek(capture_fd_, 0, SEEK_SET);
     std::string text;
     char chunk[4096];
-    off_t offset = 0;
     for (;;) {
-        const ssize_t got = pread(capture_fd_, chunk, sizeof chunk, offset);
+        const auto got = read(capture_fd_, chunk, sizeof chunk);
         if (got <= 0) {
             break;
         }
         text.append(chunk, static_cast<std::size_t>(got));
-        offset += got;
     }
+    lseek(capture_fd_, end, SEEK_SET);
     return text;
 }
 

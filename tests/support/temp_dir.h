@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,12 +36,17 @@ inline std::string ReadFile(const std::string& path) {
 class TempDir {
   public:
     TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
+        // A fresh random name until one is free; create_directory takes it only if no one
+        // else did meanwhile. (Windows has no mkdtemp.)
+        std::random_device entropy;
+        for (;;) {
+            const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                                    ("korvel-test-" + std::to_string(entropy()));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = candidate.string();
+                break;
+            }
         }
-        path_ = pattern;
     }
     ~TempDir() {
         std::error_code ignored;

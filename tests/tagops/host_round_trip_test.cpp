@@ -17,10 +17,8 @@ namespace {
 // The host's local date, worked out on the host's side.
 std::string TodayText() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     char text[16] = "";
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
     return text;
 }
 

@@ -195,8 +195,11 @@ TEST_F(FixedClockTest, SignEpochIsLocalStandardMidnight) {
         {"UTC0", 1136073600},
         {kUtcPlus3, 1136073600 - 3 * 3600},
         {"EST5EDT,M3.2.0,M11.1.0", 1136073600 + 5 * 3600},
-        // January is summer on the southern half: standard time all the same.
+#if !defined(_WIN32)
+        // January is summer on the southern half: standard time all the same. (The Windows C
+        // library's TZ knows no rules of its own, only the northern ones.)
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", 1136073600 - 10 * 3600},
+#endif
     };
     for (const ZoneEpoch& c : cases) {
         ScopedTimeZone zone(c.zone);
@@ -349,7 +352,12 @@ TEST_F(FixedClockTest, FirstHourOfDaylightSavingCountsAsThePreviousDay) {
 TEST(LocalDateTextTest, DateOrFailureTextNeverEmpty) {
     ScopedTimeZone zone("UTC0");
     EXPECT_EQ(LocalDateText(0), "1970-01-01");
+#if defined(_WIN32)
+    // The Windows C library converts no time before 1970.
+    EXPECT_EQ(LocalDateText(-1), "INCORRECT TIME VALUE [FFFFFFFF].");
+#else
     EXPECT_EQ(LocalDateText(-1), "1969-12-31");
+#endif
     EXPECT_EQ(LocalDateText(2147483648LL), "2038-01-19");
     // No broken-down time holds this year; the low 32 bits are all ones.
     EXPECT_EQ(LocalDateText(INT64_MAX), "INCORRECT TIME VALUE [FFFFFFFF].");

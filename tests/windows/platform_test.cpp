@@ -1,0 +1,83 @@
+// The Win32 side of the platform seam: the profile reader that tells a missing key from any
+// value, and the settings-file test that opens the file for itself alone.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "temp_dir.h"
+
+namespace korvel::test {
+namespace {
+
+constexpr std::int32_t kFallback = 77;
+
+struct ProfileCase {
+    const char* name;
+    const char* content;  // nullptr: no file at all
+    const char* section;
+    const char* key;
+    std::int32_t expected;
+};
+
+// The fallback stands only for what is not there; a present key reads as its value even when
+// that equals one of the defaults the reader asks with.
+TEST(ReadProfileIntTest, PresentKeysReadTheirValueMissingOnesTheFallback) {
+    const ProfileCase cases[] = {
+        {"Value", "[Options]\r\nPower1=12\r\n", "Options", "Power1", 12},
+        {"Zero", "[Options]\r\nPower1=0\r\n", "Options", "Power1", 0},
+        {"One", "[Options]\r\nPower1=1\r\n", "Options", "Power1", 1},
+        {"TheFallbackItself", "[Options]\r\nPower1=77\r\n", "Options", "Power1", 77},
+        {"Negative", "[Options]\r\nPower1=-5\r\n", "Options", "Power1", -5},
+        {"LowerCaseNames", "[options]\npower1=25\n", "Options", "Power1", 25},
+        {"NotANumber", "[Options]\r\nPower1=abc\r\n", "Options", "Power1", 0},
+        {"DigitsThenText", "[Options]\r\nPower1=25abc\r\n", "Options", "Power1", 25},
+        {"EmptyValue", "[Options]\r\nPower1=\r\n", "Options", "Power1", kFallback},
+        {"MissingKey", "[Options]\r\nPower2=25\r\n", "Options", "Power1", kFallback},
+        {"KeyInAnotherSection", "[Other]\r\nPower1=12\r\n", "Options", "Power1", kFallback},
+        {"EmptyFile", "", "Options", "Power1", kFallback},
+        {"NoFile", nullptr, "Options", "Power1", kFallback},
+    };
+    for (const ProfileCase& c : cases) {
+        TempDir dir;
+        const std::string path = (dir.Path() / "Korvel.ini").string();
+        if (c.content != nullptr) {
+            WriteFile(dir.Path(), "Korvel.ini", c.content);
+        }
+        EXPECT_EQ(platform::ReadProfileInt(path, c.section, c.key, kFallback), c.expected)
+            << c.name;
+    }
+}
+
+// The settings file is probed with an exclusive open: while anyone else holds it open, the
+// library takes it for absent and keeps its defaults.
+TEST(FileReadableTest, OpensForItselfAloneAndNothingElse) {
+    TempDir dir;
+    const std::string path = WriteFile(dir.Path(), "Korvel.ini", "[Options]\r\nPower1=12\r\n");
+    EXPECT_TRUE(platform::FileReadable(path));
+    EXPECT_TRUE(platform::FileReadable(path)) << "the probe must close what it opened";
+
+    const HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform::FileReadable(path)) << "opened while another handle holds it";
+    CloseHandle(other);
+    EXPECT_TRUE(platform::FileReadable(path));
+
+    EXPECT_FALSE(platform::FileReadable((dir.Path() / "absent.ini").string()));
+    EXPECT_FALSE(platform::FileReadable(dir.Path().string())) << "a directory";
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "absent.ini")) << "the probe created it";
+}
+
+// The executable's own path as the loader knows it, however the room was grown.
+TEST(ExecutablePathTest, IsTheRunningProgram) {
+    char path[MAX_PATH] = "";
+    ASSERT_NE(GetModuleFileNameA(nullptr, path, MAX_PATH), 0u);
+    EXPECT_EQ(platform::ExecutablePath(), path);
+}
+
+}  // namespace
+}  // namespace korvel::test
