@@ -93,9 +93,11 @@ KORVEL_API int ReadTags(char* buffer, int attempts) KORVEL_NOEXCEPT;
 }
 
 /* On Windows a C++ compiler of the Microsoft ABI decorates WriteTag as KORVEL_WRITETAG_SYMBOL
- * by itself; GCC and Clang are given that name, and reach it through the import library's
- * thunk, since they cannot spell a dllimport of it. */
-#if defined(_WIN32) && defined(__GNUC__)
+ * by itself. A GCC or Clang host is given that name and reaches it through the import
+ * library's thunk, since it cannot spell a dllimport of it; the library itself defines WriteTag
+ * under its own compiler's name, and its .def file exports that as the decorated one. */
+#if defined(_WIN32) && defined(__GNUC__) && !defined(KORVEL_BUILDING_LIBRARY) && \
+    !defined(KORVEL_STATIC)
 #define KORVEL_STRINGIFY_(x) #x
 #define KORVEL_STRINGIFY(x) KORVEL_STRINGIFY_(x)
 int WriteTag(char* wanted_id, korvel_mark_t mark) KORVEL_NOEXCEPT
