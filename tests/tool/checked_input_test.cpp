@@ -88,6 +88,21 @@ TEST(ToolCheckedInput, NumbersHaveRangesAndOneSpelling) {
     }
 }
 
+TEST(ToolCheckedInput, WordsACommandDoesNotTakeAreNamed) {
+    const Refusal refusals[] = {
+        {{"survey", "--attempts"}, "survey: --attempts takes one value"},
+        {{"survey", "--attempts", "1", "--attempts", "2"}, "survey: --attempts takes one value"},
+        {{"version", "--frobnicate"}, "version: unknown option '--frobnicate'"},
+        {{"sign", kSignedId, "extra"}, "sign: unexpected argument 'extra'"},
+        {{"power", "up"}, "power: unexpected argument 'up'"},
+        {{"write", kSignedId}, "write: missing tag ID or MARK"},
+        {{"completion", "fish"}, "completion: SHELL must be bash or zsh, not 'fish'"},
+    };
+    for (const Refusal& refusal : refusals) {
+        ExpectRefused(refusal);
+    }
+}
+
 TEST(ToolCheckedInput, HexAndDecimalMeanTheSameEverywhere) {
     const struct {
         std::vector<std::string> args;

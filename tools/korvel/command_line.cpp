@@ -150,7 +150,7 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
         parsed_.request.command = Chosen();
         const std::string what = error.what();
         parsed_.usage_error =
-            Problem(Chosen(), what.substr(0, what.find(':')) + " needs one value");
+            Problem(Chosen(), what.substr(0, what.find(':')) + " takes one value");
         return std::move(parsed_);
     } catch (const CLI::ParseError& error) {
         parsed_.request.command = Chosen();
@@ -181,7 +181,7 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
         if (extra.empty()) {
             parsed_.usage_error = Problem(nullptr, "no command given");
         } else if (extra.front().starts_with("-") && extra.front() != "-" && with_globals_) {
-            parsed_.usage_error = Problem(nullptr, "unknown option " + extra.front());
+            parsed_.usage_error = Problem(nullptr, "unknown option '" + extra.front() + "'");
         } else {
             parsed_.usage_error = UsageError(
                 extra.front(), "unknown command '" + extra.front() + "'", "COMMAND [ARGS]");
