@@ -131,10 +131,12 @@ TEST(ToolCheckedInput, HexAndDecimalMeanTheSameEverywhere) {
 
 TEST(ToolCheckedInput, ShellLinesFollowTheSameRules) {
     const FieldFile field(FieldText());
-    const ToolRun run = RunKorvel({{"--field", field.Path(), "shell"},
-                                   "quit now\ncheck " + kSignedId + " extra\nversion\nquit\n"});
+    const ToolRun run =
+        RunKorvel({{"--field", field.Path(), "shell"},
+                   "quit now\ncheck " + kSignedId + " extra\nversion\nexit\npower\n"});
     EXPECT_EQ(run.exit_code, 2) << Describe(run);
-    // "quit now" is refused like any line with a word too many, so the shell goes on.
+    // "quit now" is refused like any line with a word too many, so the shell goes on; "exit"
+    // ends it as "quit" does.
     EXPECT_EQ(run.out, "reader version 012AFF\n");
     EXPECT_EQ(Lines(run.err),
               (std::vector<std::string>{"korvel: quit: unexpected argument 'now'", "usage: quit",

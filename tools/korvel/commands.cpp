@@ -438,6 +438,13 @@ const std::vector<Command>& CommandTable() {
          CommandKind::quit,
          ParseNothing,
          nullptr},
+        {"exit",
+         {},
+         {},
+         "in the shell: the same as quit",
+         CommandKind::quit,
+         ParseNothing,
+         nullptr},
     };
     return table;
 }
