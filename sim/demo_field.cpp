@@ -1,5 +1,6 @@
 #include "demo_field.h"
 
+#include "korvel_build_config.h"
 #include "world.h"
 
 namespace stsim {
@@ -11,9 +12,21 @@ struct DemoTag {
     std::vector<Block> first_blocks;  // the rest of the 8 blocks are zero
 };
 
-// Most IDs carry the library's accepted prefix 30 74 25 7B F7 19.
+// Most IDs carry the accepted prefix the library was built with.
 std::vector<uint8_t> AcceptedId(uint8_t last) {
-    return {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19, 0x00, 0x00, 0x00, 0x00, 0x00, last};
+    return {KORVEL_ACCEPTED_PREFIX_BYTES, 0x00, 0x00, 0x00, 0x00, 0x00, last};
+}
+
+// Blocks 0 and 1 of a valid sign record: day count, mark, and the check byte, the XOR of those
+// three bytes and of the 12 ID bytes.
+std::vector<Block> SignRecordBlocks(const std::vector<uint8_t>& id, uint16_t day, uint8_t mark) {
+    const auto high = static_cast<uint8_t>(day >> 8);
+    const auto low = static_cast<uint8_t>(day);
+    uint8_t check = high ^ low ^ mark;
+    for (uint8_t byte : id) {
+        check ^= byte;
+    }
+    return {{high, low}, {mark, check}};
 }
 
 }  // namespace
@@ -24,9 +37,8 @@ void LoadDemoField() {
     const std::vector<DemoTag> demo = {
         // Never signed: blocks 0 and 1 are zero.
         {AcceptedId(0x01), 0, {}},
-        // Signed with mark 1 on 2026-11-02: day 7610 (0x1DBA) since 2006-01-01; check byte
-        // 0x50 = 1D ^ BA ^ 01 ^ the XOR of the 12 ID bytes.
-        {AcceptedId(0x02), 0, {{0x1D, 0xBA}, {0x01, 0x50}}},
+        // Signed with mark 1 on 2026-11-02: day 7610 (0x1DBA) since 2006-01-01.
+        {AcceptedId(0x02), 0, SignRecordBlocks(AcceptedId(0x02), 0x1DBA, 0x01)},
         // Carries bytes that are no valid sign record: the check byte does not match.
         {AcceptedId(0x03), 0, {{0x12, 0x34}, {0x56, 0x78}}},
         // A tag of another issuer: the library skips it.

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "korvel_build_config.h"
+
 namespace korvel {
 
 // The text of the first six ID bytes that every tag the library handles carries. The build
-// chooses it (KORVEL_ACCEPTED_PREFIX) and checks its form.
+// chooses it (KORVEL_ACCEPTED_PREFIX in korvel_build_config.h) and checks its form.
 inline constexpr std::string_view AcceptedPrefix = KORVEL_ACCEPTED_PREFIX;
 static_assert(AcceptedPrefix.size() == 12, "the accepted prefix names exactly six ID bytes");
 

@@ -32,32 +32,33 @@ TEST_F(CallLogTest, EachCallLeavesOneReadableLine) {
     SkyeTek_FreeTags(reader, inventory.tags, inventory.count);
     CloseReader();
 
-    EXPECT_THAT(
-        CallTexts(),
-        ElementsAreArray<std::string>({
-            "SkyeTek_DiscoverDevices() -> 1 devicelist#1 [device#1]",
-            "SkyeTek_DiscoverReaders(devicelist#1, 1) -> 1 readerlist#1 [reader#1]",
-            "SkyeTek_GetSystemParameter(reader#1, 1) -> 1 data#1 01 2A FF",
-            "SkyeTek_FreeData(data#1)",
-            "SkyeTek_AllocateData(1) -> data#2",
-            "SkyeTek_SetSystemParameter(reader#1, 18, data 96) -> 1",
-            "SkyeTek_FreeData(data#2)",
-            "SkyeTek_GetTags(reader#1, 0x8200) -> 1 count=2 taglist#1",
-            "SkyeTek_AllocateData(2) -> data#3",
-            "SkyeTek_WriteTagData(reader#1, tag 3074257BF719000000000001, block 0 x1, 0, 0, "
-            "data 04 91) -> 1",
-            "SkyeTek_FreeData(data#3)",
-            "SkyeTek_ReadTagData(reader#1, tag #1 (no ID record), block 0 x1, 0, 0) -> 1 "
-            "data#4 00 00",
-            "SkyeTek_FreeData(data#4)",
-            "SkyeTek_ReadTagData(reader#1, tag 3074257BF719000000000001, block 9 x1, 0, 0) -> "
-            "104 (block outside tag memory)",
-            "SkyeTek_FreeTags(reader#1, taglist#1, 2) -> 1",
-            "SkyeTek_FreeTags(reader#1, taglist#1 (released), 2) -> 108 (release error) "
-            "release error: already released",
-            "SkyeTek_FreeReaders(readerlist#1, 1)",
-            "SkyeTek_FreeDevices(devicelist#1, 1)",
-        }));
+    EXPECT_THAT(CallTexts(),
+                ElementsAreArray<std::string>({
+                    "SkyeTek_DiscoverDevices() -> 1 devicelist#1 [device#1]",
+                    "SkyeTek_DiscoverReaders(devicelist#1, 1) -> 1 readerlist#1 [reader#1]",
+                    "SkyeTek_GetSystemParameter(reader#1, 1) -> 1 data#1 01 2A FF",
+                    "SkyeTek_FreeData(data#1)",
+                    "SkyeTek_AllocateData(1) -> data#2",
+                    "SkyeTek_SetSystemParameter(reader#1, 18, data 96) -> 1",
+                    "SkyeTek_FreeData(data#2)",
+                    "SkyeTek_GetTags(reader#1, 0x8200) -> 1 count=2 taglist#1",
+                    "SkyeTek_AllocateData(2) -> data#3",
+                    "SkyeTek_WriteTagData(reader#1, tag " KORVEL_ACCEPTED_PREFIX
+                    "000000000001, block 0 x1, 0, 0, "
+                    "data 04 91) -> 1",
+                    "SkyeTek_FreeData(data#3)",
+                    "SkyeTek_ReadTagData(reader#1, tag #1 (no ID record), block 0 x1, 0, 0) -> 1 "
+                    "data#4 00 00",
+                    "SkyeTek_FreeData(data#4)",
+                    "SkyeTek_ReadTagData(reader#1, tag " KORVEL_ACCEPTED_PREFIX
+                    "000000000001, block 9 x1, 0, 0) -> "
+                    "104 (block outside tag memory)",
+                    "SkyeTek_FreeTags(reader#1, taglist#1, 2) -> 1",
+                    "SkyeTek_FreeTags(reader#1, taglist#1 (released), 2) -> 108 (release error) "
+                    "release error: already released",
+                    "SkyeTek_FreeReaders(readerlist#1, 1)",
+                    "SkyeTek_FreeDevices(devicelist#1, 1)",
+                }));
 }
 
 TEST_F(CallLogTest, ArgumentsAreLoggedAsNumbers) {

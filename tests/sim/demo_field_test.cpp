@@ -11,10 +11,15 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr uint8_t kAcceptedPrefix[] = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19};
+using Prefix = std::vector<uint8_t>;
 
-bool HasAcceptedPrefix(const std::vector<uint8_t>& id) {
-    return id.size() >= 6 && std::equal(kAcceptedPrefix, kAcceptedPrefix + 6, id.begin());
+// The demo field follows the build's accepted prefix. The example field file is a sample for
+// the default build, so its tags carry the default prefix whatever the build chose.
+const Prefix kBuildPrefix = {KORVEL_ACCEPTED_PREFIX_BYTES};
+const Prefix kExampleFilePrefix = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19};
+
+bool HasPrefix(const std::vector<uint8_t>& id, const Prefix& prefix) {
+    return id.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), id.begin());
 }
 
 // A sign record: day count since 2006-01-01 (big-endian), mark, then the XOR of the three bytes
@@ -55,7 +60,7 @@ class DemoFieldTest : public SimTest {
 
     // What both shipped fields must offer a host: a reader at 15 dB with an optimal 20 dB, and
     // tags that exercise each path of signing and checking.
-    void ExpectDemoLikeField() {
+    void ExpectDemoLikeField(const Prefix& prefix) {
         uint8_t version[8] = {};
         EXPECT_EQ(stsim_get_parameter(STAPI_PARAMETER_VERSION, version, 8), 3u);
         EXPECT_THAT(std::vector<uint8_t>(version, version + 3), ElementsAre(0x01, 0x2A, 0xFF));
@@ -76,7 +81,7 @@ class DemoFieldTest : public SimTest {
         for (const Surveyed& tag : at_20) {
             ASSERT_EQ(tag.id.size(), 12u);
             ASSERT_EQ(tag.record.size(), 4u);
-            if (!HasAcceptedPrefix(tag.id)) {
+            if (!HasPrefix(tag.id, prefix)) {
                 ++foreign_tags;
             } else if (tag.record == std::vector<uint8_t>(4, 0)) {
                 ++cleared_tags;
@@ -92,7 +97,7 @@ class DemoFieldTest : public SimTest {
 
 TEST_F(DemoFieldTest, DemoFieldOffersEveryKindOfTag) {
     stsim_load_demo_field();
-    ExpectDemoLikeField();
+    ExpectDemoLikeField(kBuildPrefix);
 }
 
 TEST_F(DemoFieldTest, SignedDemoTagCarriesTheRecordOf2026_11_02) {
@@ -105,7 +110,7 @@ TEST_F(DemoFieldTest, SignedDemoTagCarriesTheRecordOf2026_11_02) {
             found = true;
             // 2006-01-01 to 2026-01-01: 20 years with 5 leap days; then 304 days to Nov 1st.
             const int day = 20 * 365 + 5 + 304 + 1;
-            EXPECT_THAT(tag.record, ElementsAre(day >> 8, day & 0xFF, 1, 0x50));
+            EXPECT_THAT(tag.record, ElementsAre(day >> 8, day & 0xFF, 1, ::testing::_));
             EXPECT_TRUE(VerifiesAsSignRecord(tag.record, tag.id));
         }
     }
@@ -115,7 +120,7 @@ TEST_F(DemoFieldTest, SignedDemoTagCarriesTheRecordOf2026_11_02) {
 TEST_F(DemoFieldTest, ExampleFieldFileLoadsAndIsLikeTheDemo) {
     char error[256] = "";
     ASSERT_EQ(stsim_load_field(KORVEL_EXAMPLE_FIELD, error, sizeof error), 1) << error;
-    ExpectDemoLikeField();
+    ExpectDemoLikeField(kExampleFilePrefix);
 }
 
 // The worked example of the record format, as a check on VerifiesAsSignRecord itself.

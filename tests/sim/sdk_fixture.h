@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "korvel_build_config.h"
 #include "stapi_sim.h"
 
 namespace sim_test {
 
-inline const std::vector<uint8_t> kIdA = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19,
-                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
-inline const std::vector<uint8_t> kIdB = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19,
-                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
+// IDs with the accepted prefix the build chose, like the demo field's first two.
+inline const std::vector<uint8_t> kIdA = {
+    KORVEL_ACCEPTED_PREFIX_BYTES, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+inline const std::vector<uint8_t> kIdB = {
+    KORVEL_ACCEPTED_PREFIX_BYTES, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
 
 struct Inventory {
     int32_t status = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korvel_build_config.h"
 #include "stapi_sim.h"
 
 namespace korvel::test {
@@ -14,21 +15,8 @@ namespace korvel::test {
 using IdBytes = std::vector<std::uint8_t>;
 using RecordBytes = std::array<std::uint8_t, 4>;
 
-inline constexpr char kPrefixText[] = KORVEL_ACCEPTED_PREFIX;
-
-inline std::uint8_t HexNibble(char c) {
-    return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-}
-
-// The six ID bytes the accepted prefix stands for.
-inline IdBytes PrefixBytes() {
-    IdBytes bytes;
-    for (std::size_t i = 0; i + 1 < sizeof kPrefixText; i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(HexNibble(kPrefixText[i]) * 16 +
-                                                  HexNibble(kPrefixText[i + 1])));
-    }
-    return bytes;
-}
+// The six ID bytes of the accepted prefix the build chose.
+inline IdBytes PrefixBytes() { return {KORVEL_ACCEPTED_PREFIX_BYTES}; }
 
 // A 96-bit ID that carries the accepted prefix and ends in `serial`.
 inline IdBytes AcceptedId(std::uint8_t serial) {

@@ -37,7 +37,8 @@ TEST(ToolDemo, TourSignsChecksAndClearsATagOfTheBuiltInField) {
         *(sign - 1),
         "   (...0005 answers only from 18 dB on; ReadTags surveys at 15 dB, then 20 dB, so it "
         "comes last.)");
-    EXPECT_TRUE((sign - 3)->starts_with("   3074257BF719000000000005  ")) << *(sign - 3);
+    EXPECT_TRUE((sign - 3)->starts_with("   " KORVEL_ACCEPTED_PREFIX "000000000005  "))
+        << *(sign - 3);
     for (auto listed = survey + 1; listed != sign - 2; ++listed) {
         EXPECT_FALSE(listed->starts_with("   E200")) << *listed;
     }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "korvel_build_config.h"
+
 namespace korvel::test {
 
 // The accepted prefix the library was built with, and IDs made from it.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvel_build_config.h"
+
 namespace korvel::tool {
 
 // The accepted prefix the library was built with: no other tag is ever compared or written.

@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "korvel_build_config.h"
+
 namespace korvel::tool {
 namespace {
 
 // Two tags of the built-in field that the survey does not explain by itself.
 constexpr std::string_view kForeignId = "E2003412B802011526409610";  // another issuer's prefix
-constexpr std::string_view kFarId = "3074257BF719000000000005";      // answers from 18 dB on
+constexpr std::string_view kFarId = KORVEL_ACCEPTED_PREFIX "000000000005";  // answers from 18 dB on
 constexpr int kFarMinPowerDb = 18;
 
 Request RequestFor(std::string_view name, std::string id = {}) {

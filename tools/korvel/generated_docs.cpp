@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "korvel_build_config.h"
 
 namespace korvel::tool {
 namespace {
@@ -223,7 +224,7 @@ std::string ZshCompletion() {
 
 std::string ManPage() {
     std::string text =
-        ".TH KORVEL 1 \"\" \"korvel " KORVEL_TOOL_VERSION
+        ".TH KORVEL 1 \"\" \"korvel " KORVEL_VERSION
         "\" \"User Commands\"\n"
         ".SH NAME\n"
         "korvel \\- sign and check RFID tags through libKorvel\n"

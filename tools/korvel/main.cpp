@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "demo.h"
 #include "generated_docs.h"
+#include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
 #include "reader.h"
@@ -187,7 +188,7 @@ int main(int argc, char* argv[]) {
                                                                     : ZshCompletion());
     }
     if (parsed.options.version) {
-        return PrintedOut("korvel " KORVEL_TOOL_VERSION "\n");
+        return PrintedOut("korvel " KORVEL_VERSION "\n");
     }
     if (parsed.usage_error) {
         const Result& error = *parsed.usage_error;
