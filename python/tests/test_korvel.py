@@ -1,3 +1,4 @@
+import os
 import re
 import threading
 
@@ -6,9 +7,11 @@ import pytest
 import korvel
 from korvel import BufferTooSmall, Korvel, KorvelError
 
-SIGNED = "3074257BF719000000000002"  # the demo field's tag signed on 2026-11-02 with mark 1
-CLEARED = "3074257BF719000000000001"
-ABSENT = "3074257BF7190000000000FF"
+# The accepted prefix of the library under test: the build passes the one it chose.
+PREFIX = os.environ.get("KORVEL_ACCEPTED_PREFIX", "3074257BF719")
+SIGNED = PREFIX + "000000000002"  # the demo field's tag signed on 2026-11-02 with mark 1
+CLEARED = PREFIX + "000000000001"
+ABSENT = PREFIX + "0000000000FF"
 DATE = re.compile(r"^\d{4}-\d{2}-\d{2}$")
 
 
@@ -23,9 +26,9 @@ def test_survey_lists_the_demo_field_in_the_library_order(reader):
     assert reader.survey(attempts=1) == [
         (CLEARED, None),
         (SIGNED, "2026-11-02"),
-        ("3074257BF719000000000003", None),
-        ("3074257BF719000000000006", None),
-        ("3074257BF719000000000005", None),
+        (PREFIX + "000000000003", None),
+        (PREFIX + "000000000006", None),
+        (PREFIX + "000000000005", None),
     ]
 
 
@@ -73,8 +76,8 @@ def test_no_reader(library_path, load_field):
 
 def test_longest_id_error_text_fits(library_path, load_field):
     # A field without the wanted tag, asked for an ID of the longest length the binding passes.
-    load_field("tag 3074257BF719000000000001\n")
-    longest = "3074257BF719" + "0" * (korvel.ID_TEXT_MAX - 12)
+    load_field("tag " + PREFIX + "000000000001\n")
+    longest = PREFIX + "0" * (korvel.ID_TEXT_MAX - 12)
     with Korvel(library_path) as reader, pytest.raises(KorvelError) as failure:
         reader.sign(longest)
     assert failure.value.text == "Не найдена метка " + longest
@@ -85,7 +88,7 @@ def test_a_survey_larger_than_its_room_is_caught(reader):
         reader.survey(attempts=1, max_tags=1)
 
 
-@pytest.mark.parametrize("bad", ["3074257bf719000000000001", "30742", "XY", "", "A" * 66, 7])
+@pytest.mark.parametrize("bad", [PREFIX.lower() + "000000000001", "30742", "XY", "", "A" * 66, 7])
 def test_ids_are_checked_before_any_call(reader, bad):
     with pytest.raises(ValueError):
         reader.sign(bad)
