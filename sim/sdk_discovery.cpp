@@ -111,11 +111,13 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
                 return 0;
             }
             *readers = nullptr;
-            SpendCall();
             const Handout* device_list = TheHandouts().Live(devices, Kind::kDeviceList);
             const bool devices_ok =
                 device_list != nullptr && device_count != 0 &&
                 device_count == std::get<DeviceList>(device_list->payload).entries.size();
+            if (devices_ok) {
+                SpendCall();
+            }
             const bool found = devices_ok && !injected && !world.readers.empty() &&
                                world.reader_from_call != 0 && attempt >= world.reader_from_call;
             if (!found) {

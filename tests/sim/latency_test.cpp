@@ -107,6 +107,12 @@ TEST_F(LatencyTest, EachCallSpendsTheDelaysOfWhatItAsksOfTheReader) {
          1 + 100000},
         {"allocating and giving back data", [&] { SkyeTek_FreeData(SkyeTek_AllocateData(2)); }, 0},
         {"inventory on an unknown reader", [&] { Scan(nullptr); }, 0},
+        {"discover readers of an unknown device list",
+         [&] {
+             StReader* r = nullptr;
+             SkyeTek_DiscoverReaders(nullptr, 1, &r);
+         },
+         0},
         {"read outside the tag's memory", [&] { ReadBlocks(reader_, tag, 9); }, 0},
     };
     for (const auto& c : cases) {
