@@ -267,7 +267,8 @@ STAPI_API uint32_t stsim_tag_blocks(int tag);
  * arguments, or a call past its end) is the divergence: it is written to standard error, kept
  * for stsim_replay_state, and that call and every later one fail, with
  * STSIM_STATUS_REPLAY_DIVERGED, 0 devices or readers, or no data object. Releases still take
- * back what was handed out. stsim_reset and stsim_load_field end a replay.
+ * back what was handed out. While a trace is replayed, the world's faults, armed failures and
+ * latency do not act: the trace alone answers. stsim_reset and stsim_load_field end a replay.
  * On load, the trace named by STAPI_SIM_REPLAY is replayed (before and instead of any field
  * file). On failure returns 0, writes "FILE:LINE: what is wrong" into `error` (at most
  * error_size bytes, terminated) and leaves the world as it was. */
