@@ -21,6 +21,17 @@ std::string FileText(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The shipped examples are written for the default accepted prefix; a build for another one
+// runs them with its own prefix in place of that one.
+std::string ForThisBuild(std::string text) {
+    const std::string example_prefix = "3074257BF719";
+    for (std::size_t at = text.find(example_prefix); at != std::string::npos;
+         at = text.find(example_prefix, at + kPrefix.size())) {
+        text.replace(at, example_prefix.size(), kPrefix);
+    }
+    return text;
+}
+
 TEST(ToolFieldLanguage, ByteOrderMarkAndEveryLineEndReadAlike) {
     const std::string lines[] = {"reader version 01 2A FF", "tag " + kUnsignedId,
                                  "tag " + kFarId + " min-power 18"};
@@ -114,15 +125,15 @@ TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
     EXPECT_NE(readme.find(none.err), std::string::npos) << none.err;
 
     // The script runs on a copy of the example field, as the README does.
-    const FieldFile field(FileText(kExamples / "field.txt"));
-    const ToolRun script =
-        RunKorvel({{"--field", field.Path(), "shell"}, FileText(kExamples / "script.txt")});
+    const FieldFile field(ForThisBuild(FileText(kExamples / "field.txt")));
+    const ToolRun script = RunKorvel(
+        {{"--field", field.Path(), "shell"}, ForThisBuild(FileText(kExamples / "script.txt"))});
     EXPECT_EQ(script.exit_code, 1) << Describe(script);
     const std::vector<std::string> out = Lines(script.out);
     ASSERT_EQ(out.size(), 3u) << script.out;
-    EXPECT_EQ(out[0], "signed 3074257BF719000000000003");
-    EXPECT_TRUE(out[1].starts_with("3074257BF719000000000003: signed on ")) << out[1];
-    EXPECT_EQ(out[2], "cleared 3074257BF719000000000003");
+    EXPECT_EQ(out[0], "signed " + AcceptedId("03"));
+    EXPECT_TRUE(out[1].starts_with(AcceptedId("03") + ": signed on ")) << out[1];
+    EXPECT_EQ(out[2], "cleared " + AcceptedId("03"));
     EXPECT_EQ(script.err, "error 1 STATUS_SUCCESS: " + kBadRecordShown + "\n");
 }
 
