@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "bench_field.h"
+
 namespace bench {
 namespace {
 
-constexpr std::uint8_t kPrefix[6] = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19};
 constexpr std::uint32_t kIdBytes = 12;
 
 int Nibble(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
@@ -24,8 +25,8 @@ bool IdIs(const StTag* tag, const std::uint8_t* bytes, std::uint32_t length) {
 }
 
 bool HasPrefix(const StTag* tag) {
-    return tag->id != nullptr && tag->id->length >= sizeof kPrefix &&
-           std::memcmp(tag->id->bytes, kPrefix, sizeof kPrefix) == 0;
+    return tag->id != nullptr && tag->id->length >= sizeof kAcceptedPrefixBytes &&
+           std::memcmp(tag->id->bytes, kAcceptedPrefixBytes, sizeof kAcceptedPrefixBytes) == 0;
 }
 
 // Both record blocks into `record`; false when a read failed.

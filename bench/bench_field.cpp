@@ -11,8 +11,6 @@
 namespace bench {
 namespace {
 
-// 3074257BF719 is the build's default accepted prefix; the bench refuses to run with another.
-constexpr std::uint8_t kPrefix[6] = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19};
 constexpr std::uint16_t kDayCount = 1169;  // 2009-03-15
 constexpr std::uint8_t kMark = 1;
 
@@ -29,7 +27,7 @@ void Require(bool condition, const char* what) {
 
 void IdBytes(std::uint32_t index, std::uint8_t out[12]) {
     for (int i = 0; i < 6; ++i) {
-        out[i] = kPrefix[i];
+        out[i] = kAcceptedPrefixBytes[i];
     }
     // Spread over all six bytes, so that IDs differ early as well as late.
     const std::uint32_t mixed = index * 2654435761u;
@@ -83,8 +81,6 @@ void UseField(std::uint32_t tags, Profile profile) {
         // Korvel.ini next to the bench sets both powers alike: one pass per operation.
         Require(korvel::Power1 == korvel::Power2,
                 "Korvel.ini next to korvel_bench must give Power1 == Power2");
-        Require(IdText(0).starts_with(KORVEL_ACCEPTED_PREFIX),
-                "the bench's tags need the build's default accepted prefix");
         field_tags = tags;
     }
     stsim_set_latency_profile(profile == Profile::kRealistic ? "realistic" : "zero");
