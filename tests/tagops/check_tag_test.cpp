@@ -20,6 +20,16 @@ const std::string kWantedText = HexOf(kWanted);
 const IdBytes kOther = AcceptedId(0xB2);
 const IdBytes kForeign = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
 
+// An accepted ID whose 12 bytes XOR to 0 (the prefix twice): the all-zero record's check byte
+// works out right for it, so only the zero test refuses that record.
+IdBytes ZeroXorId() {
+    IdBytes id = PrefixBytes();
+    const IdBytes again = PrefixBytes();
+    id.insert(id.end(), again.begin(), again.end());
+    return id;
+}
+const IdBytes kZeroXor = ZeroXorId();
+
 constexpr char kEarlier[] = "abc";
 
 std::string LowerCase(std::string text) {
@@ -88,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AddRecordedTag(kWanted, {0, 0, 0, 0});
                   },
                   kWantedText, 0, 1, kBadRecordText, ""},
+        CheckCase{"ClearedWhereZerosWouldVerify",
+                  [] {
+                      ASSERT_EQ(ValidRecord(kZeroXor, 0, 0), (RecordBytes{0, 0, 0, 0}));
+                      AddRecordedTag(kZeroXor, {0, 0, 0, 0});
+                  },
+                  HexOf(kZeroXor), 0, 1, kBadRecordText, ""},
         CheckCase{"WrongCheckByte",
                   [] {
                       const RecordBytes good = ValidRecord(kWanted, kExampleDay, 1);
