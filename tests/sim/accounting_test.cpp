@@ -10,10 +10,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class AccountingTest : public SimTest {
+class AccountingTest : public SdkTest {
   protected:
     void SetUp() override {
-        SimTest::SetUp();
+        SdkTest::SetUp();
         stsim_add_tag(kIdA.data(), 12, 0, 8);
         reader_ = OpenReader();
         ASSERT_NE(reader_, nullptr);

@@ -11,10 +11,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class BlocksTest : public SimTest {
+class BlocksTest : public SdkTest {
   protected:
     void SetUp() override {
-        SimTest::SetUp();
+        SdkTest::SetUp();
         tag_ = stsim_add_tag(kIdA.data(), 12, 0, 8);
         other_ = stsim_add_tag(kIdB.data(), 12, 0, 4);
         reader_ = OpenReader();
@@ -23,7 +23,7 @@ class BlocksTest : public SimTest {
     }
     void TearDown() override {
         SkyeTek_FreeTags(reader_, inventory_.tags, inventory_.count);
-        SimTest::TearDown();
+        SdkTest::TearDown();
     }
     StTag* record() const { return inventory_.tags[0]; }
 

@@ -9,7 +9,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-class CallLogTest : public SimTest {};
+class CallLogTest : public SdkTest {};
 
 // One session of every kind of call, with the line each one leaves; a change of format shows
 // here first, and the host tool's --trace output depends on it.

@@ -37,7 +37,7 @@ struct Surveyed {
     std::vector<uint8_t> record;  // blocks 0 and 1
 };
 
-class DemoFieldTest : public SimTest {
+class DemoFieldTest : public SdkTest {
   protected:
     // Every tag the reader sees at `power_db`, with its first two blocks, read through the SDK.
     std::vector<Surveyed> Survey(int power_db) {

@@ -6,7 +6,7 @@
 namespace sim_test {
 namespace {
 
-class DiscoveryTest : public SimTest {};
+class DiscoveryTest : public SdkTest {};
 
 // For each reader_from_call k, the first k-1 reader discoveries find nothing and hand out
 // nothing; from the k-th on the reader is found.

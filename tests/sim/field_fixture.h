@@ -12,7 +12,7 @@
 
 namespace sim_test {
 
-class FieldFileTest : public SimTest {
+class FieldFileTest : public SdkTest {
   protected:
     // Writes `text` to `name` in the test's folder and loads it.
     void Attach(const std::string& name, const std::string& text) {

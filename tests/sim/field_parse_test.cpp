@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class FieldParseTest : public SimTest {
+class FieldParseTest : public SdkTest {
   protected:
     // Loads `content` from a file; returns the error text, or "" when it loaded.
     std::string Load(const std::string& content) {

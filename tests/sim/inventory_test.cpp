@@ -15,10 +15,10 @@ std::vector<uint8_t> Id(uint8_t last) {
     return id;
 }
 
-class InventoryTest : public SimTest {
+class InventoryTest : public SdkTest {
   protected:
     void SetUp() override {
-        SimTest::SetUp();
+        SdkTest::SetUp();
         reader_ = OpenReader();
     }
     // The last ID bytes of the tags one inventory lists, and the list given back.

@@ -32,10 +32,10 @@ StsimLatency Current() {
     return latency;
 }
 
-class LatencyTest : public SimTest {
+class LatencyTest : public SdkTest {
   protected:
     void SetUp() override {
-        SimTest::SetUp();
+        SdkTest::SetUp();
         for (uint8_t last = 1; last <= 3; ++last) {
             std::vector<uint8_t> id = kIdA;
             id.back() = last;
@@ -49,7 +49,7 @@ class LatencyTest : public SimTest {
     void TearDown() override {
         SkyeTek_FreeTags(reader_, inventory_.tags, inventory_.count);
         CloseReader();
-        SimTest::TearDown();
+        SdkTest::TearDown();
     }
 
     // The delay one action spent.

@@ -9,10 +9,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class ParametersTest : public SimTest {
+class ParametersTest : public SdkTest {
   protected:
     void SetUp() override {
-        SimTest::SetUp();
+        SdkTest::SetUp();
         reader_ = OpenReader();
     }
     struct Got {

@@ -25,7 +25,7 @@ struct Inventory {
     uint16_t count = 0;
 };
 
-class SimTest : public ::testing::Test {
+class SdkTest : public ::testing::Test {
   protected:
     void SetUp() override { stsim_reset(); }
     void TearDown() override { stsim_reset(); }
