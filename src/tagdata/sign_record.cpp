@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "util/hex.h"
+#include "util/hex_digit.h"
 
 namespace korvel {
 namespace {
@@ -13,8 +14,11 @@ namespace {
 inline constexpr std::uint32_t CLEARED_RECORD_SIZE = 10;
 inline constexpr std::size_t CHECKED_ID_CHARACTERS = 24;
 
-char TextAt(std::string_view text, std::size_t index) {
-    return index < text.size() ? text[index] : '\0';
+// The value of the upper-case hex digit at `index`; 0 past the end or for any other character,
+// lower-case letters included.
+std::uint8_t DigitAt(std::string_view text, std::size_t index) {
+    const int value = index < text.size() ? HexDigitValue(text[index], HexLetters::UPPER_CASE) : -1;
+    return static_cast<std::uint8_t>(value < 0 ? 0 : value);
 }
 
 }  // namespace
@@ -51,21 +55,10 @@ void BuildSignRecord(ByteArray& record, std::string_view id_text, std::uint32_t 
     record.Append(CheckByte(record, id_text));
 }
 
-std::uint8_t HexDigitValue(char character) {
-    if (character >= '0' && character <= '9') {
-        return static_cast<std::uint8_t>(character - '0');
-    }
-    if (character >= 'A' && character <= 'F') {
-        return static_cast<std::uint8_t>(character - 'A' + 10);
-    }
-    return 0;
-}
-
 std::uint8_t CheckByte(const ByteArray& record, std::string_view id_text) {
     std::uint8_t check = RecordByte(record, 0) ^ RecordByte(record, 1) ^ RecordByte(record, 2);
     for (std::size_t i = 0; i < CHECKED_ID_CHARACTERS; i += 2) {
-        check ^= static_cast<std::uint8_t>(HexDigitValue(TextAt(id_text, i)) * 16 +
-                                           HexDigitValue(TextAt(id_text, i + 1)));
+        check ^= static_cast<std::uint8_t>(DigitAt(id_text, i) * 16 + DigitAt(id_text, i + 1));
     }
     return check;
 }

@@ -32,11 +32,9 @@ std::int32_t DaysSinceEpoch();
 // dated today; for CLEAR_MARK by the cleared record, without reading the clock.
 void BuildSignRecord(ByteArray& record, std::string_view id_text, std::uint32_t mark);
 
-// '0'-'9' and 'A'-'F' give 0-15; every other character, lower-case letters included, gives 0.
-std::uint8_t HexDigitValue(char character);
-
 // XOR of record bytes 0-2 and of the byte values of the first 24 ID text characters taken in
-// pairs. Record bytes and text positions that do not exist count as 0.
+// pairs. Record bytes, text positions that do not exist and characters that are no upper-case
+// hex digit (lower-case letters included) count as 0.
 std::uint8_t CheckByte(const ByteArray& record, std::string_view id_text);
 
 // True when the record has its four bytes and byte 3 is the check byte for `id_text`.

@@ -12,9 +12,27 @@
 #include "stdout_capture.h"
 #include "util/decimal_text.h"
 #include "util/grow_array.h"
+#include "util/hex_digit.h"
 
 namespace korvel::test {
 namespace {
+
+TEST(HexDigitValueTest, DigitsOfTheAskedCaseAndNothingElse) {
+    struct Case {
+        char character;
+        int upper_case;
+        int either_case;
+    };
+    const Case cases[] = {{'0', 0, 0},   {'9', 9, 9},   {'A', 10, 10}, {'F', 15, 15}, {'a', -1, 10},
+                          {'f', -1, 15}, {'G', -1, -1}, {'g', -1, -1}, {'/', -1, -1}, {':', -1, -1},
+                          {'@', -1, -1}, {'`', -1, -1}, {' ', -1, -1}, {'\0', -1, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(HexDigitValue(c.character, HexLetters::UPPER_CASE), c.upper_case)
+            << "character " << int(c.character);
+        EXPECT_EQ(HexDigitValue(c.character, HexLetters::EITHER_CASE), c.either_case)
+            << "character " << int(c.character);
+    }
+}
 
 TEST(DecimalTextTest, SignedBaseTenWithoutFill) {
     const std::pair<std::int32_t, const char*> cases[] = {

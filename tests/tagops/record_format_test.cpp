@@ -92,18 +92,6 @@ TEST(MatchesWantedIdTest, WholeTextCaseSensitive) {
 
 // ---- Check byte and verification ------------------------------------------------------------
 
-TEST(HexDigitValueTest, UpperCaseDigitsOnly) {
-    struct Case {
-        char character;
-        int value;
-    };
-    const Case cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 0},  {'f', 0},
-                          {'G', 0}, {'/', 0}, {':', 0},  {'@', 0},  {'\0', 0}, {' ', 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(HexDigitValue(c.character), c.value) << "character " << int(c.character);
-    }
-}
-
 TEST(CheckByteTest, XorOfRecordAndFirstTwelveIdBytes) {
     struct Case {
         const char* name;
