@@ -12,7 +12,7 @@ std::int32_t Power2 = DEFAULT_POWER2;
 
 std::string HostDirectory() {
     std::string path = platform::ExecutablePath();
-    const std::size_t separator = path.rfind(platform::kDirectorySeparator);
+    const std::size_t separator = path.rfind(platform::DIRECTORY_SEPARATOR);
     if (separator != std::string::npos) {
         path.resize(separator);
     }

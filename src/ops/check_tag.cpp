@@ -53,12 +53,12 @@ int CheckTagRecord(const char* wanted_id, char* buffer) {
     const ScanOutcome scan =
         InventoryScan(CHECK_LINES, [&](StTag* tag, const std::string& id_text) {
             if (!MatchesWantedId(id_text, wanted)) {
-                return WalkStep::kGoOn;
+                return WalkStep::GO_ON;
             }
             matched = true;
             WriteHeldLogLines();
             result = CheckRecord(tag, id_text, buffer);
-            return WalkStep::kStop;
+            return WalkStep::STOP;
         });
     if (matched) {
         return result;

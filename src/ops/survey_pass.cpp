@@ -26,7 +26,7 @@ WalkStep ReadIntoList(TagDateList& list, StTag* tag, const std::string& id_text,
             VerifySignRecord(record, id_text) ? SignDateText(record, sign_epoch) : std::string();
         list.PutTagDate(id_text, date_text);
     }
-    return WalkStep::kGoOn;
+    return WalkStep::GO_ON;
 }
 
 }  // namespace

@@ -4,23 +4,23 @@ namespace korvel {
 
 namespace {
 
-constexpr std::size_t kInitialSlots = 32;
+constexpr std::size_t INITIAL_SLOTS = 32;
 
 }  // namespace
 
-TagDateList::TagDateList() : slots_(kInitialSlots, kNoPair) {}
+TagDateList::TagDateList() : slots_(INITIAL_SLOTS, NO_PAIR) {}
 
 std::size_t TagDateList::SlotOf(std::string_view id_text) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = std::hash<std::string_view>{}(id_text)&mask;
-    while (slots_[slot] != kNoPair && (*this)[slots_[slot]].id_text != id_text) {
+    while (slots_[slot] != NO_PAIR && (*this)[slots_[slot]].id_text != id_text) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
 void TagDateList::GrowIndex() {
-    slots_.assign(slots_.size() * 2, kNoPair);
+    slots_.assign(slots_.size() * 2, NO_PAIR);
     for (std::uint32_t position = 0; position < Count(); ++position) {
         slots_[SlotOf((*this)[position].id_text)] = position;
     }
@@ -28,7 +28,7 @@ void TagDateList::GrowIndex() {
 
 void TagDateList::PutTagDate(std::string_view id_text, std::string_view date_text) {
     const std::size_t slot = SlotOf(id_text);
-    if (slots_[slot] != kNoPair) {
+    if (slots_[slot] != NO_PAIR) {
         (*this)[slots_[slot]].date_text.assign(date_text);
         return;
     }

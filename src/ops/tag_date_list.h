@@ -35,7 +35,7 @@ class TagDateList : public GrowArray<TextPair> {
     using GrowArray<TextPair>::Append;
     using GrowArray<TextPair>::Clear;
 
-    static constexpr std::uint32_t kNoPair = UINT32_MAX;
+    static constexpr std::uint32_t NO_PAIR = UINT32_MAX;
 
     // Open addressing with linear probing over a power-of-two table at most half full: the
     // slot that holds the position of the pair with this ID text, or the empty slot where it

@@ -18,14 +18,14 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
         return 0;
     }
     LogLine("WriteTag");
-    enum class Outcome { kNotFound, kWritten, kWriteFailed };
-    Outcome outcome = Outcome::kNotFound;
+    enum class Outcome { NOT_FOUND, WRITTEN, WRITE_FAILED };
+    Outcome outcome = Outcome::NOT_FOUND;
     const std::string_view wanted(wanted_id);
     const ScanOutcome scan =
         InventoryScan(WRITE_PASS_LINES, [&](StTag* tag, const std::string& id_text) {
             if (!MatchesWantedId(id_text, wanted)) {
                 LogLine("Found not wanted tag.");
-                return WalkStep::kGoOn;
+                return WalkStep::GO_ON;
             }
             LogLine("Found wanted tag.");
             WriteHeldLogLines();
@@ -35,24 +35,24 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
             if (status == STATUS_SUCCESS) {
                 KeepSdkStatus(status);
                 LogLine("Successfully signed.");
-                outcome = Outcome::kWritten;
+                outcome = Outcome::WRITTEN;
             } else {
                 // Later tags, even ones with the same ID, are not tried after a failed write.
                 LogLine("Memory write error.");
                 SetRecordWriteFailed(status);
-                outcome = Outcome::kWriteFailed;
+                outcome = Outcome::WRITE_FAILED;
             }
-            return WalkStep::kStop;
+            return WalkStep::STOP;
         });
     if (scan.status != STATUS_SUCCESS) {
         return 0;
     }
     switch (outcome) {
-        case Outcome::kWritten:
+        case Outcome::WRITTEN:
             return 1;
-        case Outcome::kWriteFailed:
+        case Outcome::WRITE_FAILED:
             return 0;
-        case Outcome::kNotFound:
+        case Outcome::NOT_FOUND:
             break;
     }
     SetTagNotFound(wanted_id);

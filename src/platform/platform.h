@@ -13,9 +13,9 @@ namespace korvel::platform {
 
 // The separator the platform puts between directories of a path.
 #if defined(_WIN32)
-inline constexpr char kDirectorySeparator = '\\';
+inline constexpr char DIRECTORY_SEPARATOR = '\\';
 #else
-inline constexpr char kDirectorySeparator = '/';
+inline constexpr char DIRECTORY_SEPARATOR = '/';
 #endif
 
 // Full path of the executable of the current process, of any length; empty when unknown.

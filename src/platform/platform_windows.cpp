@@ -12,7 +12,7 @@ namespace korvel::platform {
 std::string ExecutablePath() {
     // GetModuleFileNameA truncates silently when the room is short (the answer then fills it
     // all); grow it until the path fits. No Windows path is longer than 32767 characters.
-    constexpr std::size_t kLongestPath = 32768;
+    constexpr std::size_t LONGEST_PATH = 32768;
     std::vector<char> room(512);
     for (;;) {
         const DWORD length =
@@ -23,7 +23,7 @@ std::string ExecutablePath() {
         if (length < room.size()) {
             return std::string(room.data(), length);
         }
-        if (room.size() >= kLongestPath) {
+        if (room.size() >= LONGEST_PATH) {
             return {};
         }
         room.resize(room.size() * 2);

@@ -32,9 +32,8 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     // The count is 16 bits, but its place is 32 bits wide and zeroed, since an SDK may fill all
     // 32 of them; the count is the low half, where a 16-bit write lands.
     std::uint32_t count_place = 0;
-    const std::int32_t status =
-        SkyeTek_GetTags(FirstReader(), INVENTORY_TAG_TYPE, &tags,
-                        reinterpret_cast<std::uint16_t*>(&count_place));
+    const std::int32_t status = SkyeTek_GetTags(FirstReader(), INVENTORY_TAG_TYPE, &tags,
+                                                reinterpret_cast<std::uint16_t*>(&count_place));
     const auto count = static_cast<std::uint16_t>(count_place & 0xFFFF);
     KeepSdkStatus(status);
     if (lines.getting_tags) {
@@ -64,7 +63,7 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
             LogLine("Bad mask. Tag skipped.");
             continue;
         }
-        if (step(tags[index], id_text) == WalkStep::kStop) {
+        if (step(tags[index], id_text) == WalkStep::STOP) {
             break;
         }
     }

@@ -25,7 +25,7 @@ inline constexpr ScanLines WRITE_PASS_LINES{.getting_tags = true, .tags = true};
 inline constexpr ScanLines CHECK_LINES{.getting_tags = false, .tags = false};
 inline constexpr ScanLines SURVEY_LINES{.getting_tags = false, .tags = true};
 
-enum class WalkStep { kGoOn, kStop };
+enum class WalkStep { GO_ON, STOP };
 
 // Called for each entry that carries the accepted prefix, in list order. The tag reference is
 // valid only during the call: the list is released once the walk is over. The walk holds its
@@ -58,7 +58,7 @@ struct ScanOutcome {
 };
 
 // Lists the tags on the first reader, keeps the inventory status as the last status, hands each
-// accepted entry to `step` until it answers kStop, and releases a delivered list exactly once
+// accepted entry to `step` until it answers STOP, and releases a delivered list exactly once
 // after the walk. A failed inventory call is left to the caller: nothing is walked or released.
 // Only to be run while a reader is open.
 ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step);

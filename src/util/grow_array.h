@@ -23,10 +23,10 @@ namespace korvel {
 template <typename Element>
 class GrowArray {
   public:
-    static constexpr std::uint32_t kInitialCapacity = 10;
-    static constexpr std::uint32_t kGrowthStep = 10;
+    static constexpr std::uint32_t INITIAL_CAPACITY = 10;
+    static constexpr std::uint32_t GROWTH_STEP = 10;
 
-    GrowArray() : storage_(kInitialCapacity) {}
+    GrowArray() : storage_(INITIAL_CAPACITY) {}
     GrowArray(const GrowArray&) = delete;
     GrowArray& operator=(const GrowArray&) = delete;
     virtual ~GrowArray() = default;
@@ -51,7 +51,7 @@ class GrowArray {
 
     void Append(Element element) {
         if (count_ + 1 >= Capacity()) {
-            storage_.resize(count_ + 1 + kGrowthStep);
+            storage_.resize(count_ + 1 + GROWTH_STEP);
         }
         storage_[count_] = std::move(element);
         ++count_;

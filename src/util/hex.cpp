@@ -16,25 +16,25 @@ namespace {
 struct ByteDigits {
     char pairs[256][2];
     constexpr ByteDigits() : pairs() {
-        constexpr char kDigits[] = "0123456789ABCDEF";
+        constexpr char DIGITS[] = "0123456789ABCDEF";
         for (unsigned value = 0; value < 256; ++value) {
-            pairs[value][0] = kDigits[value >> 4];
-            pairs[value][1] = kDigits[value & 0x0F];
+            pairs[value][0] = DIGITS[value >> 4];
+            pairs[value][1] = DIGITS[value & 0x0F];
         }
     }
 };
-constexpr ByteDigits kByteDigits;
+constexpr ByteDigits BYTE_DIGITS;
 
 }  // namespace
 
 void AppendHexBytes(std::string& text, const std::uint8_t* bytes, std::size_t count) {
     // In chunks through a local buffer: one append per 32 bytes instead of one per digit.
-    constexpr std::size_t kChunkBytes = 32;
-    char chunk[2 * kChunkBytes];
+    constexpr std::size_t CHUNK_BYTES = 32;
+    char chunk[2 * CHUNK_BYTES];
     while (count > 0) {
-        const std::size_t n = count < kChunkBytes ? count : kChunkBytes;
+        const std::size_t n = count < CHUNK_BYTES ? count : CHUNK_BYTES;
         for (std::size_t i = 0; i < n; ++i) {
-            std::memcpy(chunk + 2 * i, kByteDigits.pairs[bytes[i]], 2);
+            std::memcpy(chunk + 2 * i, BYTE_DIGITS.pairs[bytes[i]], 2);
         }
         text.append(chunk, 2 * n);
         bytes += n;

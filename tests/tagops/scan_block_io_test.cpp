@@ -60,7 +60,7 @@ class ScanTest : public SimTest {
     ScanOutcome WithFirstTag(const std::function<void(StTag*)>& work) {
         return InventoryScan(CHECK_LINES, [&](StTag* tag, const std::string&) {
             work(tag);
-            return WalkStep::kStop;
+            return WalkStep::STOP;
         });
     }
 };
@@ -89,7 +89,7 @@ TEST_P(ScanLinesTest, LogsWhatTheCallerAsksAndHandsOnAcceptedTagsInOrder) {
     const ScanOutcome outcome =
         InventoryScan(GetParam().lines, [&](StTag*, const std::string& id_text) {
             handed.push_back(id_text);
-            return WalkStep::kGoOn;
+            return WalkStep::GO_ON;
         });
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.count, 4);
@@ -127,7 +127,7 @@ TEST_F(ScanTest, EmptyFieldStillReleasesItsList) {
     int steps = 0;
     const ScanOutcome outcome = InventoryScan(SURVEY_LINES, [&](StTag*, const std::string&) {
         ++steps;
-        return WalkStep::kGoOn;
+        return WalkStep::GO_ON;
     });
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.count, 0);
@@ -156,7 +156,7 @@ TEST_F(ScanTest, FailedInventoryReleasesNothing) {
         const ScanOutcome outcome =
             InventoryScan(WRITE_PASS_LINES, [&](StTag*, const std::string&) {
                 ++steps;
-                return WalkStep::kGoOn;
+                return WalkStep::GO_ON;
             });
         EXPECT_EQ(outcome.status, 0x45);
         EXPECT_EQ(outcome.count, c.count);
@@ -178,7 +178,7 @@ TEST_F(ScanTest, EarlyStopReleasesAfterTheStepsWork) {
         handed.push_back(id_text);
         ByteArray record;
         read_status = ReadSignRecord(FirstReader(), tag, record);
-        return WalkStep::kStop;
+        return WalkStep::STOP;
     });
     EXPECT_EQ(read_status, 1);
     EXPECT_EQ(handed, std::vector<std::string>{HexOf(AcceptedId(1))});
