@@ -10,10 +10,13 @@
 
 #include "foundation_support.h"
 #include "korvel.h"
+#include "named_cases.h"
 #include "sim_fixture.h"
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
@@ -90,7 +93,6 @@ struct RejectedPower {
     const char* name;
     int db;
 };
-void PrintTo(const RejectedPower& c, std::ostream* os) { *os << c.name; }
 
 class SetPowerRejectedTest : public PowerTest,
                              public ::testing::WithParamInterface<RejectedPower> {};
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Power, SetPowerRejectedTest,
                                            RejectedPower{"0db", 0}, RejectedPower{"Minus5db", -5},
                                            RejectedPower{"IntMin", INT_MIN},
                                            RejectedPower{"IntMax", INT_MAX}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PowerTest, RefusedWriteStillSucceedsAndLogsThePowerTheReaderKept) {
     SetParameterBytes(STAPI_PARAMETER_POWER, {100});
@@ -151,7 +153,6 @@ struct PowerReader {
     std::uint32_t other_parameter;
     int (*read)();
 };
-void PrintTo(const PowerReader& c, std::ostream* os) { *os << c.name; }
 
 const PowerReader kPowerReaders[] = {
     {"GetPower", STAPI_PARAMETER_POWER, STAPI_PARAMETER_OPTIMAL_POWER, &GetPower},
@@ -163,7 +164,6 @@ struct RawPower {
     Bytes bytes;
     int db;
 };
-void PrintTo(const RawPower& c, std::ostream* os) { *os << c.name; }
 
 class PowerReadTest : public PowerTest,
                       public ::testing::WithParamInterface<std::tuple<PowerReader, RawPower>> {};
@@ -205,7 +205,6 @@ struct ReadFault {
     const char* name;
     void (*arm)(std::uint32_t parameter);
 };
-void PrintTo(const ReadFault& c, std::ostream* os) { *os << c.name; }
 
 const ReadFault kReadFaults[] = {
     {"Status7", [](std::uint32_t parameter) { stsim_fail_parameter_read(parameter, 7); }},

@@ -11,10 +11,13 @@
 
 #include "foundation_support.h"
 #include "korvel.h"
+#include "named_cases.h"
 #include "sim_fixture.h"
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 using Calls = std::vector<std::string>;
 
@@ -57,7 +60,6 @@ struct ReopenCase {
     int result;
     Calls calls;
 };
-void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
 
 class ReopenTest : public SimTest, public ::testing::WithParamInterface<ReopenCase> {};
 
@@ -87,14 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {"FreeReaders(3)", "FreeDevices(2)", "DiscoverDevices", "DiscoverReaders(2)"}},
         ReopenCase{"WithZeroAttemptsStillCloses", 0, 0, {"FreeReaders(3)", "FreeDevices(2)"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct VersionCase {
     const char* name;
     std::vector<std::uint8_t> bytes;
     std::string text;
 };
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::uint8_t> CountingBytes(std::uint8_t count) {
     std::vector<std::uint8_t> bytes;
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"NoBytes", {}, ""},
                       // More bytes than a parameter array holds before it grows.
                       VersionCase{"TwentyFiveBytes", CountingBytes(25), HexOf(CountingBytes(25))}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ReaderLinkTest, VersionOfAnUnreadableParameterIsTheEmptyText) {
     const auto fail_with_status = [] { stsim_fail_parameter_read(STAPI_PARAMETER_VERSION, 5); };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation_support.h"
+#include "named_cases.h"
 #include "sim_fixture.h"
 
 #if !defined(_WIN32)
@@ -29,6 +30,8 @@ extern char** environ;
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -193,7 +196,6 @@ struct SettingsCase {
     std::string error;
     Lines log;
 };
-void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 const char kBothPowers[] = "[Options]\r\nPower1=12\r\nPower2=25\r\n";
 
@@ -274,7 +276,7 @@ TEST_P(HostDirectoryTest, OpenReaderReadsTheSettingsFileBesideTheHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, HostDirectoryTest, ::testing::ValuesIn(kSettingsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace
 }  // namespace korvel::test

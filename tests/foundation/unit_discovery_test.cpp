@@ -13,6 +13,7 @@
 #include "fake_platform.h"
 #include "foundation_support.h"
 #include "korvel.h"
+#include "named_cases.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
 #include "reader/readiness.h"
@@ -21,6 +22,8 @@
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 using Lines = std::vector<std::string>;
 
@@ -102,7 +105,6 @@ struct DiscoveryCase {
     Lines calls;                      // DiscoveryCalls() of the open
     std::vector<std::size_t> pauses;  // SDK calls made before each 100 ms pause
 };
-void PrintTo(const DiscoveryCase& c, std::ostream* os) { *os << c.name; }
 
 class DiscoveryTest : public DiscoveryFixture,
                       public ::testing::WithParamInterface<DiscoveryCase> {};
@@ -190,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       {"DiscoverDevices", "DiscoverReaders(2)"},
                       {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class FailedOpenTest : public DiscoveryFixture {};
 

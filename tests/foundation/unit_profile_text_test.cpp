@@ -8,10 +8,13 @@
 #include <ostream>
 #include <string>
 
+#include "named_cases.h"
 #include "platform/profile_text.h"
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 using platform::ProfileInt;
 
@@ -20,7 +23,6 @@ struct ValueCase {
     const char* value;  // as written after "Power1="
     std::optional<std::int32_t> expected;
 };
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
 class ProfileValueTest : public ::testing::TestWithParam<ValueCase> {};
 
@@ -46,14 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"SmallestInt", "-2147483648", INT_MIN},
         ValueCase{"BlanksAround", " \t 42 \t ", 42}, ValueCase{"EmptyIsMissing", "", std::nullopt},
         ValueCase{"BlanksOnlyIsMissing", "   ", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct LayoutCase {
     const char* name;
     const char* content;
     std::optional<std::int32_t> power1;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class ProfileLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    12},
         LayoutCase{"NoSection", "Power1=12\n", std::nullopt},
         LayoutCase{"EmptyText", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace
 }  // namespace korvel::test

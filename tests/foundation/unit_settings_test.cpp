@@ -13,9 +13,12 @@
 #include "config/ini_file.h"
 #include "config/power_settings.h"
 #include "foundation_support.h"
+#include "named_cases.h"
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -30,7 +33,6 @@ struct SettingsCase {
     std::int32_t power2;
     Lines log;
 };
-void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsLoadTest : public ::testing::TestWithParam<SettingsCase> {
   protected:
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"** Have power values from INI: -3, 99"}},
         SettingsCase{
             "DirectoryIsNoSettingsFile", Settings::kDirectoryNamedLikeTheFile, "", 15, 20, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Any present value reads as itself, whatever it is. A value such as a seeded generator draws is
 // among them (from a fixed seed, so that every run reads the same file): a reader that used a

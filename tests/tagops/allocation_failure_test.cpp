@@ -11,11 +11,14 @@
 #include "config/power_settings.h"
 #include "failing_allocator.h"
 #include "korvel.h"
+#include "named_cases.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 const IdBytes kSigned = AcceptedId(0x01);
 const IdBytes kUnsigned = AcceptedId(0x02);
@@ -29,8 +32,6 @@ struct Operation {
     int success;        // its result when nothing fails
     std::function<int(char* buffer)> run;
 };
-
-void PrintTo(const Operation& operation, std::ostream* out) { *out << operation.name; }
 
 class AllocationFailureTest : public TagOpsTest, public ::testing::WithParamInterface<Operation> {
   protected:
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         Operation{"Survey", false, 1, [](char* buffer) { return ReadTags(buffer, 2); }},
         Operation{"Open", true, 1, [](char*) { return OpenReader(1); }},
         Operation{"SetPower", false, 1, [](char*) { return SetPower(25); }}),
-    [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
+    CaseName());
 
 }  // namespace
 }  // namespace korvel::test

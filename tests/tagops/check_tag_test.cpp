@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "korvel.h"
+#include "named_cases.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 const IdBytes kWanted = AcceptedId(0xA1);
 const std::string kWantedText = HexOf(kWanted);
@@ -59,9 +62,6 @@ struct CheckCase {
     std::string text;
     std::string appended;
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckOutcomeTest : public TagOpsTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       stsim_fail_inventory(0, 0x45, 1);
                   },
                   kWantedText, 0, 0x45, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 using CheckTagTest = TagOpsTest;
 

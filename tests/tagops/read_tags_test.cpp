@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "korvel.h"
+#include "named_cases.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 const IdBytes kA = AcceptedId(0xA1);
 const IdBytes kB = AcceptedId(0xB2);
@@ -151,9 +154,6 @@ struct SurveyCase {
     std::int32_t status;
 };
 
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.name; }
-
 class SurveyListTest : public TagOpsTest, public ::testing::WithParamInterface<SurveyCase> {};
 
 TEST_P(SurveyListTest, ListsDistinctTagsInFirstOrderWithLatestDate) {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Entry(kB, kDate), 1},
         SurveyCase{"DayZeroVerifiesWithEmptyDate",
                    [] { PutRecord(AddTag(kA), ValidRecord(kA, 0, 1)); }, Entry(kA, ""), 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ReadTagsTest, ListGrowsPastTenTags) {
     std::string expected;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "reader/reader_state.h"
 #include "sim_fixture.h"
 #include "sim_tags.h"
@@ -18,6 +19,8 @@
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -257,9 +260,6 @@ struct RetryCase {
     std::size_t calls;
 };
 
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
-
 // Failed attempt k of a block returns status 0x30 + k, so the status returned tells which
 // attempt was the last.
 void FailAttempts(int tag, std::uint32_t block, int is_write, std::uint32_t failures) {
@@ -318,8 +318,7 @@ TEST_P(BlockRetryTest, ReadTriesEachBlockUpToFourTimes) {
     EXPECT_EQ(Contents(record), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attempts, BlockRetryTest, ::testing::ValuesIn(kRetryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Attempts, BlockRetryTest, ::testing::ValuesIn(kRetryCases), CaseName());
 
 // Without a data object a block cannot be written: it fails with STATUS_NO_DATA_OBJECT, no
 // write call is made for it, and a later block is not tried.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvel.h"
+#include "named_cases.h"
 #include "status/last_error.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
@@ -18,6 +19,8 @@
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 const IdBytes kWanted = AcceptedId(0xA1);
 const std::string kWantedText = HexOf(kWanted);
@@ -77,9 +80,6 @@ struct PowerCase {
     std::uint32_t failed_inventory = 0;  // the inventory call that fails, 0 for none
 };
 
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
-
 class WritePowerTest : public TagOpsTest, public ::testing::WithParamInterface<PowerCase> {};
 
 // The second pass, at Power2, follows only a failed first pass, whatever made it fail.
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         // SetPower refuses 40 without touching the reader; its status 8 does not survive.
         PowerCase{
             "Power2OutOfRange", 15, 40, 20, 0, 0, 6, {"power=100", "inventory", "inventory"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct OutcomeCase {
     const char* name;
@@ -138,9 +138,6 @@ struct OutcomeCase {
     std::string text;
     std::size_t writes;
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteOutcomeTest : public TagOpsTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -187,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                         stsim_fail_allocate(0);
                     },
                     kWantedText, 0, STATUS_NO_DATA_OBJECT, kWriteErrorText, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The wanted ID is compared exactly and copied into the text exactly as given.
 TEST_F(WriteTagTest, LowerCaseIdIsNeverFound) {
