@@ -7,8 +7,13 @@ namespace korvel {
 bool IniFile::Exists() const { return platform::FileReadable(path_); }
 
 std::int32_t IniFile::GetInt(const std::string& section, const std::string& key) const {
+    return GetInts(section, {key}).front();
+}
+
+std::vector<std::int32_t> IniFile::GetInts(const std::string& section,
+                                           const std::vector<std::string>& keys) const {
     // A missing key reads as 0 and a present one as its value, whatever that value is.
-    return platform::ReadProfileInt(path_, section, key, 0);
+    return platform::ReadProfileInts(path_, section, keys, 0);
 }
 
 }  // namespace korvel

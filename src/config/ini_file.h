@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvel {
 
@@ -18,6 +19,11 @@ class IniFile {
 
     // The key's value, or 0 when the file, section or key is missing.
     std::int32_t GetInt(const std::string& section, const std::string& key) const;
+
+    // The values of several keys of one section, each as GetInt reads it, from one reading of
+    // the file.
+    std::vector<std::int32_t> GetInts(const std::string& section,
+                                      const std::vector<std::string>& keys) const;
 
   private:
     std::string path_;

@@ -22,15 +22,18 @@ std::string HostDirectory() {
 void LoadPowerSettings() { LoadPowerSettingsFrom(HostDirectory()); }
 
 void LoadPowerSettingsFrom(const std::string& directory) {
-    Power1 = DEFAULT_POWER1;
-    Power2 = DEFAULT_POWER2;
     // The file name is always joined with '/', which Windows accepts as well.
     const IniFile settings(directory + "/Korvel.ini");
     if (!settings.Exists()) {
+        Power1 = DEFAULT_POWER1;
+        Power2 = DEFAULT_POWER2;
         return;
     }
-    Power1 = settings.GetInt("Options", "Power1");
-    Power2 = settings.GetInt("Options", "Power2");
+    // Both keys from one reading of the file; both settings change together, also when running
+    // out of memory stops the load half way.
+    const std::vector<std::int32_t> powers = settings.GetInts("Options", {"Power1", "Power2"});
+    Power1 = powers[0];
+    Power2 = powers[1];
     LogLine("Have power values from INI: " + DecimalText(Power1) + ", " + DecimalText(Power2));
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvel::platform {
 
@@ -26,6 +27,12 @@ std::string ExecutablePath();
 // key's value is empty.
 std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
                             const std::string& key, std::int32_t fallback);
+
+// The values of `keys` in `section` of the INI file at `path`, each as ReadProfileInt reads it,
+// with the file read once where the platform reads it itself.
+std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
+                                          const std::vector<std::string>& keys,
+                                          std::int32_t fallback);
 
 // True when the file at `path` exists and can be opened for reading. Nothing is created.
 bool FileReadable(const std::string& path);

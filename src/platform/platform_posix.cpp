@@ -29,15 +29,26 @@ std::string ExecutablePath() {
     }
 }
 
-std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
-                            const std::string& key, std::int32_t fallback) {
+std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
+                                          const std::vector<std::string>& keys,
+                                          std::int32_t fallback) {
+    std::vector<std::int32_t> values(keys.size(), fallback);
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return fallback;
+        return values;
     }
     const std::string content{std::istreambuf_iterator<char>(file),
                               std::istreambuf_iterator<char>()};
-    return ProfileInt(content, section, key).value_or(fallback);
+    const std::vector<std::optional<std::int32_t>> read = ProfileInts(content, section, keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        values[i] = read[i].value_or(fallback);
+    }
+    return values;
+}
+
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
+                            const std::string& key, std::int32_t fallback) {
+    return ReadProfileInts(path, section, {key}, fallback).front();
 }
 
 bool FileReadable(const std::string& path) {

@@ -38,6 +38,17 @@ std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
         GetPrivateProfileIntA(section.c_str(), key.c_str(), fallback, path.c_str()));
 }
 
+std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
+                                          const std::vector<std::string>& keys,
+                                          std::int32_t fallback) {
+    // The profile reader of Windows takes one key a call; it keeps the file's parse itself.
+    std::vector<std::int32_t> values;
+    for (const std::string& key : keys) {
+        values.push_back(ReadProfileInt(path, section, key, fallback));
+    }
+    return values;
+}
+
 bool FileReadable(const std::string& path) {
     // Opened as an existing file with no sharing, the way the settings file has always been
     // probed; a directory does not open this way.

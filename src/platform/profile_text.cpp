@@ -68,11 +68,15 @@ std::int32_t IntegerValue(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::int32_t> ProfileInt(std::string_view content, std::string_view section,
-                                       std::string_view key) {
+std::vector<std::optional<std::int32_t>> ProfileInts(std::string_view content,
+                                                     std::string_view section,
+                                                     const std::vector<std::string>& keys) {
+    std::vector<std::optional<std::int32_t>> values(keys.size());
+    std::vector<bool> seen(keys.size(), false);
+    std::size_t unseen = keys.size();
     bool in_section = false;
     bool section_seen = false;
-    while (!content.empty()) {
+    while (!content.empty() && unseen != 0) {
         const std::size_t end = content.find('\n');
         std::string_view line = Trim(content.substr(0, end));
         content = end == std::string_view::npos ? std::string_view{} : content.substr(end + 1);
@@ -86,7 +90,7 @@ std::optional<std::int32_t> ProfileInt(std::string_view content, std::string_vie
                 1, close == std::string_view::npos ? std::string_view::npos : close - 1));
             if (in_section) {
                 // Only the first section of that name is read.
-                return std::nullopt;
+                break;
             }
             in_section = !section_seen && SameName(name, section);
             section_seen = section_seen || in_section;
@@ -96,16 +100,29 @@ std::optional<std::int32_t> ProfileInt(std::string_view content, std::string_vie
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || !SameName(Trim(line.substr(0, equals)), key)) {
+        if (equals == std::string_view::npos) {
             continue;
         }
-        const std::string_view value = Trim(line.substr(equals + 1));
-        if (value.empty()) {
-            return std::nullopt;
+        const std::string_view name = Trim(line.substr(0, equals));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            // The first occurrence of a key counts, even with an empty value.
+            if (seen[i] || !SameName(name, keys[i])) {
+                continue;
+            }
+            seen[i] = true;
+            --unseen;
+            const std::string_view value = Trim(line.substr(equals + 1));
+            if (!value.empty()) {
+                values[i] = IntegerValue(value);
+            }
         }
-        return IntegerValue(value);
     }
-    return std::nullopt;
+    return values;
+}
+
+std::optional<std::int32_t> ProfileInt(std::string_view content, std::string_view section,
+                                       std::string_view key) {
+    return ProfileInts(content, section, {std::string(key)}).front();
 }
 
 }  // namespace korvel::platform

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvel::platform {
 
@@ -16,5 +18,10 @@ namespace korvel::platform {
 // so "25abc" is 25 and "abc" is 0. Digits beyond 32 bits wrap.
 std::optional<std::int32_t> ProfileInt(std::string_view content, std::string_view section,
                                        std::string_view key);
+
+// The values of several keys of one section, each as ProfileInt reads it, in one pass.
+std::vector<std::optional<std::int32_t>> ProfileInts(std::string_view content,
+                                                     std::string_view section,
+                                                     const std::vector<std::string>& keys);
 
 }  // namespace korvel::platform

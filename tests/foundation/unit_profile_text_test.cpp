@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "named_cases.h"
 #include "platform/profile_text.h"
@@ -17,6 +18,7 @@ namespace {
 using ::korvel::test::PrintTo;
 
 using platform::ProfileInt;
+using platform::ProfileInts;
 
 struct ValueCase {
     const char* name;
@@ -61,6 +63,16 @@ class ProfileLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(ProfileLayoutTest, FindsTheKeyOfTheSection) {
     const LayoutCase& c = GetParam();
     EXPECT_EQ(ProfileInt(c.content, "Options", "Power1"), c.power1);
+}
+
+// One pass for both keys reads each exactly as a pass of its own does, in either order.
+TEST_P(ProfileLayoutTest, OnePassForSeveralKeysReadsEachAsAlone) {
+    const LayoutCase& c = GetParam();
+    const std::optional<std::int32_t> power2 = ProfileInt(c.content, "Options", "Power2");
+    EXPECT_EQ(ProfileInts(c.content, "Options", {"Power1", "Power2"}),
+              (std::vector<std::optional<std::int32_t>>{c.power1, power2}));
+    EXPECT_EQ(ProfileInts(c.content, "Options", {"Power2", "Power1"}),
+              (std::vector<std::optional<std::int32_t>>{power2, c.power1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
