@@ -20,11 +20,11 @@ namespace {
 
 using ::korvel::test::PrintTo;
 
-const IdBytes kSigned = AcceptedId(0x01);
-const IdBytes kUnsigned = AcceptedId(0x02);
-const IdBytes kForeign = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
-const std::string kSignedText = HexOf(kSigned);
-const std::string kUnsignedText = HexOf(kUnsigned);
+const IdBytes SIGNED = AcceptedId(0x01);
+const IdBytes UNSIGNED = AcceptedId(0x02);
+const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
+const std::string SIGNED_TEXT = HexOf(SIGNED);
+const std::string UNSIGNED_TEXT = HexOf(UNSIGNED);
 
 struct Operation {
     std::string name;
@@ -41,9 +41,9 @@ class AllocationFailureTest : public TagOpsTest, public ::testing::WithParamInte
         StdoutCapture quiet;
         CloseReader();
         stsim_reset();
-        PutRecord(AddTag(kSigned), ValidRecord(kSigned, kExampleDay, 7));
-        AddTag(kUnsigned);
-        AddTag(kForeign);
+        PutRecord(AddTag(SIGNED), ValidRecord(SIGNED, kExampleDay, 7));
+        AddTag(UNSIGNED);
+        AddTag(FOREIGN);
         if (!GetParam().opens_reader) {
             OpenSimReader();
         } else {
@@ -108,9 +108,9 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsAFailureThatLeaksNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Exports, AllocationFailureTest,
     ::testing::Values(
-        Operation{"Sign", false, 1, [](char*) { return SignTag(kUnsignedText.c_str()); }},
+        Operation{"Sign", false, 1, [](char*) { return SignTag(UNSIGNED_TEXT.c_str()); }},
         Operation{"Check", false, 1,
-                  [](char* buffer) { return CheckTag(kSignedText.c_str(), buffer); }},
+                  [](char* buffer) { return CheckTag(SIGNED_TEXT.c_str(), buffer); }},
         Operation{"Survey", false, 1, [](char* buffer) { return ReadTags(buffer, 2); }},
         Operation{"Open", true, 1, [](char*) { return OpenReader(1); }},
         Operation{"SetPower", false, 1, [](char*) { return SetPower(25); }}),
