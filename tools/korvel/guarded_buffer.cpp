@@ -17,6 +17,11 @@ namespace {
 // Exit status of a tool stopped by a text longer than its buffer.
 constexpr int kOverflowExit = 3;
 
+// The inaccessible span after each buffer. More than one page, so that an overflow by a whole
+// text lands in it too: AddressSanitizer checks a copy's whole destination before writing, and
+// would report a neighbour's memory past a single page first.
+constexpr std::size_t kGuardBytes = 1 << 20;
+
 // The guard pages of the live buffers, for the fault handler. A handful at most are alive at a
 // time (one per export call), so a small fixed table suffices and needs no allocation.
 struct Guard {
@@ -122,22 +127,24 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
     InstallHandlerOnce();
     const std::size_t page = PageSize();
     const std::size_t data_pages = (room + page - 1) / page;
-    mapping_size_ = (data_pages + 1) * page;
+    const std::size_t guard_size = (kGuardBytes + page - 1) / page * page;
+    mapping_size_ = data_pages * page + guard_size;
     // Fresh anonymous pages are zero and cost nothing until the library writes to them.
     mapping_ = MapPages(mapping_size_);
     if (mapping_ == nullptr) {
         throw std::bad_alloc();
     }
     char* guard_page = static_cast<char*>(mapping_) + data_pages * page;
-    if (!ProtectGuard(guard_page, page)) {
+    if (!ProtectGuard(guard_page, guard_size)) {
         UnmapPages(mapping_, mapping_size_);
         throw std::bad_alloc();
     }
     data_ = guard_page - room;
+    room_ = room;
     for (Guard& guard : guards) {
         if (guard.begin == nullptr) {
             guard.begin = guard_page;
-            guard.end = guard_page + page;
+            guard.end = guard_page + guard_size;
             guard.length = std::snprintf(
                 guard.message, sizeof guard.message,
                 "korvel: the library wrote past the end of the %zu-byte %s buffer; stopped\n", room,
@@ -148,7 +155,7 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
 }
 
 GuardedBuffer::~GuardedBuffer() {
-    const char* guard_page = static_cast<char*>(mapping_) + mapping_size_ - PageSize();
+    const char* guard_page = data_ + room_;
     for (Guard& guard : guards) {
         if (guard.begin == guard_page) {
             guard = Guard{};

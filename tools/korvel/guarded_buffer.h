@@ -1,5 +1,5 @@
 // Buffers for the texts the library writes without knowing their size. Each is zero-filled and
-// ends right at an inaccessible page, so a text longer than the room stops the tool with a
+// ends right at an inaccessible span, so a text longer than the room stops the tool with a
 // message naming the buffer instead of corrupting memory.
 #pragma once
 
@@ -21,6 +21,7 @@ class GuardedBuffer {
     void* mapping_ = nullptr;
     std::size_t mapping_size_ = 0;
     char* data_ = nullptr;
+    std::size_t room_ = 0;
 };
 
 }  // namespace korvel::tool
