@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The whole suite and the tool's demo once more, built for another accepted prefix: proves that
-# nothing but the configured header spells the prefix. One build (preset other-prefix), so that
-# further checks of the same build can join it here.
+# The whole suite and the tool's demo once more, in one build (preset other-prefix) that does two
+# things: it is built for another accepted prefix, which proves that nothing but the configured
+# header spells the prefix, and with AddressSanitizer and UndefinedBehaviorSanitizer (-O1, to
+# keep the build short), which stop at the first memory error, leak or undefined behaviour.
 # packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
 set -euo pipefail
+export UBSAN_OPTIONS=print_stacktrace=1
 cmake --preset other-prefix
 cmake --build --preset other-prefix -j "$KORVEL_JOBS"
-ctest --preset other-prefix -j "$KORVEL_JOBS"
+ctest --preset other-prefix -j "$KORVEL_JOBS" -E '^consumer_'
+# The consumer tests build hosts of their own, and run Python, without the sanitizers: they load
+# the sanitized library only with its runtime preloaded, and Python's own allocations would read
+# as leaks.
+LD_PRELOAD="$(g++ -print-file-name=libasan.so)" ASAN_OPTIONS=detect_leaks=0 \
+    ctest --preset other-prefix -j "$KORVEL_JOBS" -R '^consumer_'
 build/other-prefix/bin/korvel demo >/dev/null
 echo "korvel demo: passed with prefix $(sed -n 's/^KORVEL_ACCEPTED_PREFIX:STRING=//p' build/other-prefix/CMakeCache.txt)"
