@@ -25,7 +25,15 @@ cmake --preset windows-x64
 cmake --build --preset windows-x64 -j "$KORVEL_JOBS"
 ctest --preset windows-x64 -j "$KORVEL_JOBS"
 
+# korvel.exe's demo says what the Linux build's says (stage 10 built it), line for line: only
+# the line ends differ, CRLF being Windows' own.
+if [ -x build/ci/bin/korvel ]; then
+    diff <(build/ci/bin/korvel demo) \
+        <(build/windows-x64/wine-run.sh build/windows-x64/bin/korvel.exe demo | tr -d '\r')
+    echo "korvel.exe demo: the same lines as on Linux"
+fi
+
 cmake --preset windows-x86
-cmake --build --preset windows-x86 -j "$KORVEL_JOBS"
+cmake --build --preset windows-x86 -j "$KORVEL_JOBS" --target Korvel stapi korvel
 cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY=build/windows-x86/bin/Korvel.dll \
     -DSDK=build/windows-x86/bin/stapi.dll -P tests/windows/check_dll_tables.cmake

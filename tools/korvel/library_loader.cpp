@@ -1,86 +1,18 @@
 #include "library_loader.h"
 
 #include <cstdlib>
-#include <string_view>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 namespace korvel::tool {
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kLibraryFileName = "Korvel.dll";
-constexpr const char* kStapiName = "stapi.dll";
-
-using Handle = HMODULE;
-
-Handle OpenLibrary(const std::string& path, std::string& error) {
-    Handle handle = LoadLibraryA(path.c_str());
-    if (handle == nullptr) {
-        error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
-    }
-    return handle;
-}
-
-void* FindSymbol(Handle handle, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(handle, name));
-}
-
-std::string ThisExecutableDirectory() {
-    char path[MAX_PATH] = "";
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string_view full(path, length);
-    const size_t slash = full.find_last_of("\\/");
-    return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
-}
-
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-#else
-constexpr const char* kLibraryFileName = "libKorvel.so";
-constexpr const char* kStapiName = "libstapi.so";
-
 using Handle = void*;
-
-Handle OpenLibrary(const std::string& path, std::string& error) {
-    // RTLD_NOW: an unresolved symbol in the library or its SDK shows up here, not mid-command.
-    Handle handle = dlopen(path.c_str(), RTLD_NOW);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        error = "cannot load " + path + ": " + (why ? why : "unknown reason");
-    }
-    return handle;
-}
-
-// dlsym on the library's handle also searches its dependencies, so the simulator's control
-// functions resolve through the library that loaded it.
-void* FindSymbol(Handle handle, const char* name) { return dlsym(handle, name); }
-
-std::string ThisExecutableDirectory() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0) {
-        return {};
-    }
-    const std::string_view full(path, static_cast<size_t>(length));
-    const size_t slash = full.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
-}
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-#endif
 
 // Binds one function pointer by symbol name; reports the first missing export.
 template <typename Function>
 void Bind(Handle handle, const char* name, Function& function, std::string& missing) {
-    function = reinterpret_cast<Function>(FindSymbol(handle, name));
+    function = reinterpret_cast<Function>(platform::FindSymbol(handle, name));
     if (function == nullptr && missing.empty()) {
         missing = name;
     }
@@ -88,12 +20,12 @@ void Bind(Handle handle, const char* name, Function& function, std::string& miss
 
 template <typename Function>
 void BindOptional(Handle handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(FindSymbol(handle, name));
+    function = reinterpret_cast<Function>(platform::FindSymbol(handle, name));
 }
 
 }  // namespace
 
-std::string ExecutableDirectory() { return ThisExecutableDirectory(); }
+std::string ExecutableDirectory() { return platform::ExecutableDirectory(); }
 
 std::string LibraryPath(const std::string& requested) {
     if (!requested.empty()) {
@@ -103,18 +35,19 @@ std::string LibraryPath(const std::string& requested) {
         from_environment != nullptr && *from_environment != '\0') {
         return from_environment;
     }
-    const std::string directory = ThisExecutableDirectory();
+    const std::string file_name = platform::SharedLibraryFileName("Korvel");
+    const std::string directory = platform::ExecutableDirectory();
     if (!directory.empty()) {
-        const std::string beside = directory + "/" + kLibraryFileName;
-        if (FileExists(beside)) {
+        const std::string beside = directory + "/" + file_name;
+        if (platform::FileExists(beside)) {
             return beside;
         }
     }
-    return kLibraryFileName;
+    return file_name;
 }
 
 std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::string& error) {
-    const Handle handle = OpenLibrary(path, error);
+    const Handle handle = platform::LoadSharedLibrary(path, error);
     if (handle == nullptr) {
         return std::nullopt;
     }
@@ -142,14 +75,14 @@ std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::str
     return library;
 }
 
-const char* const kStapiFileName = kStapiName;
+const std::string kStapiFileName = platform::SharedLibraryFileName("stapi");
 
 void* LoadSharedLibrary(const std::string& path, std::string& error) {
-    return reinterpret_cast<void*>(OpenLibrary(path, error));
+    return platform::LoadSharedLibrary(path, error);
 }
 
 SimControl BindSimControl(void* library) {
-    const auto handle = reinterpret_cast<Handle>(library);
+    const Handle handle = library;
     SimControl sim;
     BindOptional(handle, "stsim_field_error", sim.field_error);
     BindOptional(handle, "stsim_call_count", sim.call_count);

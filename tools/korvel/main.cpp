@@ -1,8 +1,6 @@
 // korvel: a host for libKorvel on the command line. It loads the library at run time, binds
 // its twelve exports by name and does everything through them, so whatever it can do, any
 // host can do with the exported interface alone.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,6 +15,7 @@
 #include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
+#include "platform.h"
 #include "reader.h"
 #include "record_replay.h"
 #include "session.h"
@@ -92,13 +91,14 @@ int Run(const Options& options, const Request& request) {
 
     // The simulator picks its field when it is loaded, so this comes before loading.
     if (kind == CommandKind::demo) {
-        unsetenv(kFieldVariable);
+        platform::UnsetEnvironment(kFieldVariable);
     } else if (!options.field.empty()) {
-        setenv(kFieldVariable, options.field.c_str(), 1);
+        platform::SetEnvironment(kFieldVariable, options.field);
     }
 
     // Progress is for people watching a terminal; scripts and --json get none of it.
-    const bool progress = !options.json && !options.quiet && isatty(STDERR_FILENO) != 0;
+    const bool progress =
+        !options.json && !options.quiet && platform::IsTerminal(platform::kStandardError);
     Output output(options.json ? Format::json : Format::human, options.log, progress);
     return output.Outcome(RunLoaded(options, request, output));
 }
@@ -153,7 +153,7 @@ int RunSession(const Options& options, const Request& request, Output& output, c
     Session session(reader, output, trace ? &*trace : nullptr, options.open_attempts);
     switch (kind) {
         case CommandKind::shell:
-            return RunShell(session, std::cin, isatty(STDIN_FILENO) != 0);
+            return RunShell(session, std::cin, platform::IsTerminal(platform::kStandardInput));
         case CommandKind::demo:
             return RunDemo(session);
         case CommandKind::reader:

@@ -1,11 +1,14 @@
 #include "output.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 
 #include "library_texts.h"
+#include "platform.h"
 
 namespace korvel::tool {
 namespace {
@@ -16,16 +19,16 @@ FILE* MoveStdoutAside(int target) {
     if (target < 0) {
         return stdout;
     }
-    const int original = dup(STDOUT_FILENO);
-    FILE* stream = original < 0 ? nullptr : fdopen(original, "w");
-    if (stream == nullptr || dup2(target, STDOUT_FILENO) < 0) {
+    const int original = platform::Duplicate(platform::kStandardOutput);
+    FILE* stream = original < 0 ? nullptr : platform::WriteStream(original);
+    if (stream == nullptr || !platform::Redirect(target, platform::kStandardOutput)) {
         if (stream != nullptr) {
             std::fclose(stream);
         }
-        close(target);
+        platform::Close(target);
         return stdout;
     }
-    close(target);
+    platform::Close(target);
     return stream;
 }
 
@@ -58,22 +61,22 @@ std::string ErrorLineOf(const Result& failure) {
 
 SilencedStderr::SilencedStderr() {
     std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY);
+    const int null = platform::OpenNullDevice();
     if (null < 0) {
         return;
     }
-    saved_ = dup(STDERR_FILENO);
+    saved_ = platform::Duplicate(platform::kStandardError);
     if (saved_ >= 0) {
-        dup2(null, STDERR_FILENO);
+        platform::Redirect(null, platform::kStandardError);
     }
-    close(null);
+    platform::Close(null);
 }
 
 SilencedStderr::~SilencedStderr() {
     if (saved_ >= 0) {
         std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
+        platform::Redirect(saved_, platform::kStandardError);
+        platform::Close(saved_);
     }
 }
 
@@ -94,7 +97,8 @@ Output::Output(Format format, bool show_log, bool progress) : format_(format) {
     if (show_log && format == Format::human) {
         return;  // one stream for the library's lines and ours: true order for free
     }
-    out_ = MoveStdoutAside(show_log ? dup(STDERR_FILENO) : open("/dev/null", O_WRONLY));
+    out_ = MoveStdoutAside(show_log ? platform::Duplicate(platform::kStandardError)
+                                    : platform::OpenNullDevice());
 }
 
 Output::~Output() {
@@ -102,10 +106,10 @@ Output::~Output() {
     if (progress_ != nullptr) {
         progress_.reset();
         // Nothing reads the pipe any more: what the library prints from now on goes nowhere.
-        const int null = open("/dev/null", O_WRONLY);
+        const int null = platform::OpenNullDevice();
         if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            close(null);
+            platform::Redirect(null, platform::kStandardOutput);
+            platform::Close(null);
         }
     }
     std::fflush(out_);

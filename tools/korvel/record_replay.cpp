@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "output.h"
+#include "platform.h"
 
 namespace korvel::tool {
 namespace {
@@ -30,7 +31,7 @@ std::string RecordReplayProblem(const Options& options) {
 bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& recorded_sdk,
                          std::string& error) {
     if (!options.replay.empty()) {
-        setenv(kReplayVariable, options.replay.c_str(), 1);
+        platform::SetEnvironment(kReplayVariable, options.replay);
         return true;
     }
     if (options.record.empty()) {
@@ -39,8 +40,8 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     const std::string directory = ExecutableDirectory();
     const std::string recorder = directory + "/record/" + kStapiFileName;
     const std::string sdk = options.sdk.empty() ? directory + "/" + kStapiFileName : options.sdk;
-    setenv(kRecordSdkVariable, sdk.c_str(), 1);
-    setenv(kRecordTraceVariable, options.record.c_str(), 1);
+    platform::SetEnvironment(kRecordSdkVariable, sdk);
+    platform::SetEnvironment(kRecordTraceVariable, options.record);
     // Loaded first, the recording stapi is the stapi the library's import binds to.
     std::string why;
     if (LoadSharedLibrary(recorder, why) == nullptr) {

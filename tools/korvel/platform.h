@@ -1,0 +1,53 @@
+// The few things korvel takes from the operating system, behind one seam: environment
+// variables, the terminal test, moving the standard streams' descriptors, its own directory and
+// loading shared libraries. One implementation per platform is compiled (platform_posix.cpp,
+// platform_windows.cpp); the rest of the tool has no system calls of its own.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace korvel::tool::platform {
+
+// The descriptors of the three standard streams.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// Sets the environment variable `name` to `value` for this process and the libraries it loads.
+void SetEnvironment(const char* name, const std::string& value);
+// Removes `name` from the environment.
+void UnsetEnvironment(const char* name);
+
+// True when `descriptor` is a terminal (a console on Windows).
+bool IsTerminal(int descriptor);
+
+// A new descriptor for what `descriptor` refers to; -1 on failure.
+int Duplicate(int descriptor);
+// Points `target` at what `source` refers to; false on failure. `source` stays open.
+bool Redirect(int source, int target);
+// A descriptor that writes into nothing (/dev/null, NUL); -1 on failure.
+int OpenNullDevice();
+// Closes `descriptor`.
+void Close(int descriptor);
+// A stream that writes to `descriptor` and owns it; null on failure.
+FILE* WriteStream(int descriptor);
+
+// The directory of this executable, the path cut at its last directory separator, of any
+// length (the path is asked for in room that grows until it fits); empty when the system does
+// not say.
+std::string ExecutableDirectory();
+
+// The file name of a shared library of this system built from `base`: "libKorvel.so",
+// "Korvel.dll".
+std::string SharedLibraryFileName(const std::string& base);
+// True when a file exists at `path`.
+bool FileExists(const std::string& path);
+// Loads the shared library at `path` with every symbol bound now, and leaves it loaded; on
+// failure returns null and says why in `error`.
+void* LoadSharedLibrary(const std::string& path, std::string& error);
+// The address of the exported `name` in `library` (or, on POSIX, in what it loaded); null when
+// there is none.
+void* FindSymbol(void* library, const char* name);
+
+}  // namespace korvel::tool::platform

@@ -1,0 +1,64 @@
+// POSIX implementation of korvel's platform seam.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform.h"
+
+namespace korvel::tool::platform {
+
+void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+
+void UnsetEnvironment(const char* name) { unsetenv(name); }
+
+bool IsTerminal(int descriptor) { return isatty(descriptor) != 0; }
+
+int Duplicate(int descriptor) { return dup(descriptor); }
+
+bool Redirect(int source, int target) { return dup2(source, target) >= 0; }
+
+int OpenNullDevice() { return open("/dev/null", O_WRONLY | O_CLOEXEC); }
+
+void Close(int descriptor) { close(descriptor); }
+
+FILE* WriteStream(int descriptor) { return fdopen(descriptor, "w"); }
+
+std::string ExecutableDirectory() {
+    // readlink does not say whether it truncated, so grow the room until the answer fits.
+    std::vector<char> room(256);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", room.data(), room.size());
+        if (length <= 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < room.size()) {
+            const std::string path(room.data(), static_cast<std::size_t>(length));
+            const std::size_t slash = path.rfind('/');
+            return slash == std::string::npos ? std::string() : path.substr(0, slash);
+        }
+        room.resize(room.size() * 2);
+    }
+}
+
+std::string SharedLibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void* LoadSharedLibrary(const std::string& path, std::string& error) {
+    // RTLD_NOW: an unresolved symbol in the library or its SDK shows up here, not mid-command.
+    void* library = dlopen(path.c_str(), RTLD_NOW);
+    if (library == nullptr) {
+        const char* why = dlerror();
+        error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown reason");
+    }
+    return library;
+}
+
+// dlsym on a library's handle also searches its dependencies, so the simulator's control
+// functions resolve through the library that loaded it.
+void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
+
+}  // namespace korvel::tool::platform
