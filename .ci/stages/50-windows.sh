@@ -34,6 +34,6 @@ if [ -x build/ci/bin/korvel ]; then
 fi
 
 cmake --preset windows-x86
-cmake --build --preset windows-x86 -j "$KORVEL_JOBS" --target Korvel stapi korvel
+cmake --build --preset windows-x86 -j "$KORVEL_JOBS" --target Korvel stapi
 cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY=build/windows-x86/bin/Korvel.dll \
     -DSDK=build/windows-x86/bin/stapi.dll -P tests/windows/check_dll_tables.cmake
