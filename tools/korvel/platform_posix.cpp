@@ -4,9 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include "platform.h"
+#include "platform/platform.h"
 
 namespace korvel::tool::platform {
 
@@ -27,20 +26,9 @@ void Close(int descriptor) { close(descriptor); }
 FILE* WriteStream(int descriptor) { return fdopen(descriptor, "w"); }
 
 std::string ExecutableDirectory() {
-    // readlink does not say whether it truncated, so grow the room until the answer fits.
-    std::vector<char> room(256);
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", room.data(), room.size());
-        if (length <= 0) {
-            return {};
-        }
-        if (static_cast<std::size_t>(length) < room.size()) {
-            const std::string path(room.data(), static_cast<std::size_t>(length));
-            const std::size_t slash = path.rfind('/');
-            return slash == std::string::npos ? std::string() : path.substr(0, slash);
-        }
-        room.resize(room.size() * 2);
-    }
+    const std::string path = korvel::platform::ExecutablePath();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 std::string SharedLibraryFileName(const std::string& base) { return "lib" + base + ".so"; }

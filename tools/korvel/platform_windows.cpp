@@ -5,9 +5,8 @@
 #include <io.h>
 #include <stdlib.h>
 
-#include <vector>
-
 #include "platform.h"
+#include "platform/platform.h"
 
 namespace korvel::tool::platform {
 
@@ -30,26 +29,9 @@ void Close(int descriptor) { _close(descriptor); }
 FILE* WriteStream(int descriptor) { return _fdopen(descriptor, "w"); }
 
 std::string ExecutableDirectory() {
-    // GetModuleFileNameA truncates silently when the room is short (the answer then fills it
-    // all); grow it until the path fits. No Windows path is longer than 32767 characters.
-    constexpr std::size_t kLongestPath = 32768;
-    std::vector<char> room(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameA(nullptr, room.data(), static_cast<DWORD>(room.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < room.size()) {
-            const std::string path(room.data(), length);
-            const std::size_t separator = path.find_last_of("\\/");
-            return separator == std::string::npos ? std::string() : path.substr(0, separator);
-        }
-        if (room.size() >= kLongestPath) {
-            return {};
-        }
-        room.resize(room.size() * 2);
-    }
+    const std::string path = korvel::platform::ExecutablePath();
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
 std::string SharedLibraryFileName(const std::string& base) { return base + ".dll"; }
