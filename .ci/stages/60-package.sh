@@ -2,7 +2,8 @@
 # The Debian packages: built with CPack from the test stage's build when there is one, checked
 # with dpkg-deb, installed with dpkg into a throwaway root (unpacked there when not run as
 # root), and tried there without a chroot: korvel demo, a recording and its replay, and a host
-# built through its korvel.pc.
+# built through its korvel.pc. After the Windows stage, the Windows zip too, its korvel.exe run
+# under Wine from the unpacked zip.
 # packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev
 set -euo pipefail
 
@@ -108,5 +109,17 @@ for windows in build/windows-x64 build/windows-x86; do
             exit 1
         fi
     done
+    # The unpacked zip runs on its own: korvel.exe finds Korvel.dll and stapi.dll beside it.
+    if [ -f "$windows/bin/korvel.exe" ] && [ "$windows" = build/windows-x64 ] &&
+        command -v wine >/dev/null; then
+        unpacked="$root/windows"
+        mkdir "$unpacked"
+        (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
+        WINEPREFIX="$root/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+            wine "$unpacked"/korvel-*/bin/korvel.exe demo </dev/null | tr -d '\r' |
+            grep "^10. Close the reader" >/dev/null
+        WINEPREFIX="$root/wineprefix" wineserver --kill 2>/dev/null || true
+        echo "korvel.exe demo ran from the unpacked zip"
+    fi
     echo "package: $(basename "$zip")"
 done
