@@ -16,7 +16,7 @@ namespace trace = korvel::trace;
 namespace {
 
 // What a call returns when there is no real SDK to forward it to.
-constexpr int32_t kNoSdkStatus = 0;
+constexpr int32_t NO_SDK_STATUS = 0;
 
 Json Number(int64_t value) { return Json::Integer(value); }
 
@@ -48,7 +48,7 @@ Pointer Peek(Pointer* place) {
 // The bytes of a data object the host passes in, read only when the SDK handed it out: a
 // pointer the recorder does not know may point anywhere.
 Json KnownDataBytes(const HandleNumbers& numbers, const StData* data) {
-    return numbers.Find(HandleKind::kData, data) > 0 ? DataBytes(data) : Json();
+    return numbers.Find(HandleKind::DATA, data) > 0 ? DataBytes(data) : Json();
 }
 
 // A device or reader list that discovery delivered, with the handles in it.
@@ -80,7 +80,7 @@ int32_t ForwardDataRead(Function function, Args args, StData** place, Forward fo
                          call.result = status;
                          StData* after = Peek(place);
                          StData* data = Delivered(before, after, status == 1) ? after : nullptr;
-                         call.out.Set("data", Number(numbers.Deliver(HandleKind::kData, data)));
+                         call.out.Set("data", Number(numbers.Deliver(HandleKind::DATA, data)));
                          if (data != nullptr) {
                              call.out.Set("bytes", DataBytes(data));
                          }
@@ -117,7 +117,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
         return 0;
     }
     return ForwardDiscovery(
-        Function::kDiscoverDevices, HandleKind::kDeviceList, HandleKind::kDevice, "devicelist",
+        Function::DISCOVER_DEVICES, HandleKind::DEVICE_LIST, HandleKind::DEVICE, "devicelist",
         "devices", devices, [](const HandleNumbers&) { return Json::Object(); },
         [&] { return sdk->discover_devices(devices); });
 }
@@ -129,7 +129,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
         return 0;
     }
     return ForwardDiscovery(
-        Function::kDiscoverReaders, HandleKind::kReaderList, HandleKind::kReader, "readerlist",
+        Function::DISCOVER_READERS, HandleKind::READER_LIST, HandleKind::READER, "readerlist",
         "readers", readers,
         [&](const HandleNumbers& numbers) {
             return trace::DiscoverReadersArgs(numbers, devices, device_count);
@@ -139,14 +139,14 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
 
 STAPI_API void STAPI_CALL SkyeTek_FreeDevices(StDevice* devices, uint32_t count) {
     if (const RealSdk* sdk = TheRealSdk()) {
-        ForwardListRelease(Function::kFreeDevices, HandleKind::kDeviceList, devices, count,
+        ForwardListRelease(Function::FREE_DEVICES, HandleKind::DEVICE_LIST, devices, count,
                            sdk->free_devices);
     }
 }
 
 STAPI_API void STAPI_CALL SkyeTek_FreeReaders(StReader* readers, uint32_t count) {
     if (const RealSdk* sdk = TheRealSdk()) {
-        ForwardListRelease(Function::kFreeReaders, HandleKind::kReaderList, readers, count,
+        ForwardListRelease(Function::FREE_READERS, HandleKind::READER_LIST, readers, count,
                            sdk->free_readers);
     }
 }
@@ -155,10 +155,10 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
                                              uint16_t* count) {
     const RealSdk* sdk = TheRealSdk();
     if (sdk == nullptr) {
-        return kNoSdkStatus;
+        return NO_SDK_STATUS;
     }
     return Forwarded(
-        Function::kGetTags,
+        Function::GET_TAGS,
         [&](const HandleNumbers& numbers) { return trace::GetTagsArgs(numbers, reader, tag_type); },
         [&] { return sdk->get_tags(reader, tag_type, tags, count); },
         [&](trace::Call& call, HandleNumbers& numbers, int32_t status) {
@@ -171,12 +171,12 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
             if (list == nullptr) {
                 return;
             }
-            call.out.Set("taglist", Number(numbers.Deliver(HandleKind::kTagList, list)));
+            call.out.Set("taglist", Number(numbers.Deliver(HandleKind::TAG_LIST, list)));
             Json entries = Json::Array();
             for (uint16_t i = 0; i < delivered_count; ++i) {
                 Json entry = Json::Object();
                 const StTag* tag = list[i];
-                entry.Set("tag", Number(numbers.Deliver(HandleKind::kTag, tag)));
+                entry.Set("tag", Number(numbers.Deliver(HandleKind::TAG, tag)));
                 if (tag != nullptr) {
                     numbers.AddTagOfList(list, tag);
                     entry.Set("reserved", Number(tag->reserved));
@@ -191,10 +191,10 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
 STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uint16_t count) {
     const RealSdk* sdk = TheRealSdk();
     if (sdk == nullptr) {
-        return kNoSdkStatus;
+        return NO_SDK_STATUS;
     }
     return Forwarded(
-        Function::kFreeTags,
+        Function::FREE_TAGS,
         [&](const HandleNumbers& numbers) {
             return trace::FreeTagsArgs(numbers, reader, tags, count);
         },
@@ -202,7 +202,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uin
         [&](trace::Call& call, HandleNumbers& numbers, int32_t status) {
             call.result = status;
             if (status == 1) {
-                numbers.Forget(HandleKind::kTagList, tags);
+                numbers.Forget(HandleKind::TAG_LIST, tags);
             }
         });
 }
@@ -211,10 +211,10 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
                                                  uint8_t flags, uint8_t lock, StData** data) {
     const RealSdk* sdk = TheRealSdk();
     if (sdk == nullptr) {
-        return kNoSdkStatus;
+        return NO_SDK_STATUS;
     }
     return ForwardDataRead(
-        Function::kReadTagData,
+        Function::READ_TAG_DATA,
         [&](const HandleNumbers& numbers) {
             return trace::ReadTagDataArgs(numbers, reader, tag, address, flags, lock);
         },
@@ -225,10 +225,10 @@ STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, S
                                                   uint8_t flags, uint8_t lock, StData* data) {
     const RealSdk* sdk = TheRealSdk();
     if (sdk == nullptr) {
-        return kNoSdkStatus;
+        return NO_SDK_STATUS;
     }
     return ForwardStatus(
-        Function::kWriteTagData,
+        Function::WRITE_TAG_DATA,
         [&](const HandleNumbers& numbers) {
             return trace::WriteTagDataArgs(numbers, reader, tag, address, flags, lock, data,
                                            KnownDataBytes(numbers, data));
@@ -240,10 +240,10 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
                                                         StData** data) {
     const RealSdk* sdk = TheRealSdk();
     if (sdk == nullptr) {
-        return kNoSdkStatus;
+        return NO_SDK_STATUS;
     }
     return ForwardDataRead(
-        Function::kGetSystemParameter,
+        Function::GET_SYSTEM_PARAMETER,
         [&](const HandleNumbers& numbers) {
             return trace::GetSystemParameterArgs(numbers, reader, parameter);
         },
@@ -254,10 +254,10 @@ STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_
                                                         StData* data) {
     const RealSdk* sdk = TheRealSdk();
     if (sdk == nullptr) {
-        return kNoSdkStatus;
+        return NO_SDK_STATUS;
     }
     return ForwardStatus(
-        Function::kSetSystemParameter,
+        Function::SET_SYSTEM_PARAMETER,
         [&](const HandleNumbers& numbers) {
             return trace::SetSystemParameterArgs(numbers, reader, parameter, data,
                                                  KnownDataBytes(numbers, data));
@@ -271,11 +271,11 @@ STAPI_API StData* STAPI_CALL SkyeTek_AllocateData(uint32_t size) {
         return nullptr;
     }
     return Forwarded(
-        Function::kAllocateData,
+        Function::ALLOCATE_DATA,
         [&](const HandleNumbers&) { return trace::AllocateDataArgs(size); },
         [&] { return sdk->allocate_data(size); },
         [](trace::Call& call, HandleNumbers& numbers, StData* data) {
-            call.result = numbers.Deliver(HandleKind::kData, data);
+            call.result = numbers.Deliver(HandleKind::DATA, data);
             if (data != nullptr) {
                 call.out.Set("bytes", DataBytes(data));
             }
@@ -287,10 +287,10 @@ STAPI_API void STAPI_CALL SkyeTek_FreeData(StData* data) {
     if (sdk == nullptr) {
         return;
     }
-    Recording recording(Function::kFreeData);
+    Recording recording(Function::FREE_DATA);
     recording.Record([&](trace::Call& call, HandleNumbers& numbers) {
         call.args = trace::FreeDataArgs(numbers, data);
-        numbers.Forget(HandleKind::kData, data);
+        numbers.Forget(HandleKind::DATA, data);
     });
     recording.Time([&] { sdk->free_data(data); });
     recording.Finish();

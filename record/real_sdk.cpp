@@ -20,9 +20,9 @@ void Bind(void* library, const char* name, Function& function, std::string& miss
 
 // Loads and binds, or says why not.
 std::optional<RealSdk> Load(std::string& error) {
-    const char* path = std::getenv(kSdkVariable);
+    const char* path = std::getenv(SDK_VARIABLE);
     if (path == nullptr || *path == '\0') {
-        error = std::string(kSdkVariable) + " does not name the SDK to record";
+        error = std::string(SDK_VARIABLE) + " does not name the SDK to record";
         return std::nullopt;
     }
     RealSdk sdk;
@@ -52,7 +52,7 @@ std::optional<RealSdk> Load(std::string& error) {
     }
     // Pointed at this very file, every call would forward to itself for ever.
     if (sdk.get_tags == &SkyeTek_GetTags) {
-        error = std::string(kSdkVariable) + " names the recording stapi itself, not the SDK";
+        error = std::string(SDK_VARIABLE) + " names the recording stapi itself, not the SDK";
         return std::nullopt;
     }
     return sdk;

@@ -8,7 +8,7 @@
 
 namespace korvel::record {
 
-inline constexpr const char* kSdkVariable = "STAPI_RECORD_SDK";
+inline constexpr const char* SDK_VARIABLE = "STAPI_RECORD_SDK";
 
 struct RealSdk {
     std::string path;

@@ -15,9 +15,9 @@ TraceWriter::~TraceWriter() {
 }
 
 void TraceWriter::Start(const std::string& sdk) {
-    const char* path = std::getenv(kTraceVariable);
+    const char* path = std::getenv(TRACE_VARIABLE);
     if (path == nullptr || *path == '\0') {
-        Fail(std::string(kTraceVariable) + " does not name a trace file");
+        Fail(std::string(TRACE_VARIABLE) + " does not name a trace file");
         return;
     }
     path_ = path;

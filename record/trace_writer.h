@@ -8,7 +8,7 @@
 
 namespace korvel::record {
 
-inline constexpr const char* kTraceVariable = "STAPI_RECORD_TRACE";
+inline constexpr const char* TRACE_VARIABLE = "STAPI_RECORD_TRACE";
 
 class TraceWriter {
   public:

@@ -9,7 +9,7 @@
 namespace stsim {
 namespace {
 
-constexpr uint32_t kDefaultBlocks = 8;
+constexpr uint32_t DEFAULT_BLOCKS = 8;
 
 struct Token {
     std::string_view text;
@@ -261,7 +261,7 @@ class Parser {
             }
         }
         if (!tag.memory_span.present) {
-            tag.memory.assign(kDefaultBlocks, Block{0, 0});
+            tag.memory.assign(DEFAULT_BLOCKS, Block{0, 0});
             tag.memory_span.begin = tag.memory_span.end =
                 words.Last().column + words.Last().text.size();
         }
@@ -379,7 +379,7 @@ class Parser {
     bool found_from_set_ = false;
 };
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // A file's lines end with LF (a CR before it is a blank), or, when it has no LF at all, with
 // CR alone, as old Mac editors write them.
@@ -410,7 +410,7 @@ bool ParseField(std::string_view text, Field& field, FieldError& error) {
     parsed.line_end = LineEnd(text);
     parsed.lines = SplitLines(text, parsed.line_end.front());
     // The lines keep a byte order mark, so that saving writes it back; parsing skips it.
-    const size_t mark = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const size_t mark = text.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
     Parser parser(parsed);
     for (size_t i = 0; i < parsed.lines.size(); ++i) {
         try {

@@ -5,25 +5,25 @@ namespace {
 
 // How many given-back objects keep their memory. Enough that the pointers of the last few
 // hundred calls stay distinct from new ones; few enough that a long session stays small.
-constexpr size_t kKeptObjects = 4096;
+constexpr size_t KEPT_OBJECTS = 4096;
 // A tag list of a full field holds 65535 records; a few such lists are kept, not thousands.
-constexpr size_t kKeptTagRecords = 262144;
+constexpr size_t KEPT_TAG_RECORDS = 262144;
 
 size_t TagRecords(const Handout& handout) {
-    return handout.kind == Kind::kTagList ? std::get<TagList>(handout.payload).records.size() : 0;
+    return handout.kind == Kind::TAG_LIST ? std::get<TagList>(handout.payload).records.size() : 0;
 }
 
 }  // namespace
 
 const char* KindName(Kind kind) {
     switch (kind) {
-        case Kind::kDeviceList:
+        case Kind::DEVICE_LIST:
             return "devicelist";
-        case Kind::kReaderList:
+        case Kind::READER_LIST:
             return "readerlist";
-        case Kind::kTagList:
+        case Kind::TAG_LIST:
             return "taglist";
-        case Kind::kData:
+        case Kind::DATA:
             return "data";
     }
     return "object";
@@ -31,13 +31,13 @@ const char* KindName(Kind kind) {
 
 const void* Handout::Key() const {
     switch (kind) {
-        case Kind::kDeviceList:
+        case Kind::DEVICE_LIST:
             return std::get<DeviceList>(payload).entries.data();
-        case Kind::kReaderList:
+        case Kind::READER_LIST:
             return std::get<ReaderList>(payload).entries.data();
-        case Kind::kTagList:
+        case Kind::TAG_LIST:
             return std::get<TagList>(payload).pointers.data();
-        case Kind::kData:
+        case Kind::DATA:
             return &std::get<DataObject>(payload).record;
     }
     return nullptr;
@@ -55,16 +55,16 @@ std::unique_ptr<Handout> NewHandout(Kind kind) {
     auto handout = std::make_unique<Handout>();
     handout->kind = kind;
     switch (kind) {
-        case Kind::kDeviceList:
+        case Kind::DEVICE_LIST:
             handout->payload = DeviceList{};
             break;
-        case Kind::kReaderList:
+        case Kind::READER_LIST:
             handout->payload = ReaderList{};
             break;
-        case Kind::kTagList:
+        case Kind::TAG_LIST:
             handout->payload = TagList{};
             break;
-        case Kind::kData:
+        case Kind::DATA:
             handout->payload = DataObject{};
             break;
     }
@@ -72,7 +72,7 @@ std::unique_ptr<Handout> NewHandout(Kind kind) {
 }
 
 std::unique_ptr<Handout> NewDataObject(const std::vector<uint8_t>& bytes) {
-    auto handout = NewHandout(Kind::kData);
+    auto handout = NewHandout(Kind::DATA);
     auto& data = std::get<DataObject>(handout->payload);
     data.storage = bytes;
     data.storage.resize(bytes.size() + 1);
@@ -144,8 +144,8 @@ void Handouts::Reset() {
 void Handouts::Keep(std::unique_ptr<Handout> handout) {
     kept_tag_records_ += TagRecords(*handout);
     kept_.push_back(std::move(handout));
-    while (kept_.size() > kKeptObjects ||
-           (kept_.size() > 1 && kept_tag_records_ > kKeptTagRecords)) {
+    while (kept_.size() > KEPT_OBJECTS ||
+           (kept_.size() > 1 && kept_tag_records_ > KEPT_TAG_RECORDS)) {
         const Handout& oldest = *kept_.front();
         auto it = released_.find(oldest.Key());
         if (it != released_.end() && it->second == std::pair{oldest.kind, oldest.serial}) {

@@ -16,7 +16,7 @@ namespace stsim {
 
 struct Reader;
 
-enum class Kind { kDeviceList, kReaderList, kTagList, kData };
+enum class Kind { DEVICE_LIST, READER_LIST, TAG_LIST, DATA };
 
 // The word a kind goes by in the call log and release errors: "taglist", "data", ...
 const char* KindName(Kind kind);
@@ -47,7 +47,7 @@ struct DataObject {
 };
 
 struct Handout {
-    Kind kind = Kind::kData;
+    Kind kind = Kind::DATA;
     uint32_t serial = 0;  // per kind, from 1 after each reset
     std::variant<DeviceList, ReaderList, TagList, DataObject> payload;
 

@@ -8,7 +8,7 @@ namespace {
 
 // A reader on USB or a serial line answers a command in a few milliseconds; an inventory round
 // adds the air protocol and a slot per tag; a block write waits for the tag's EEPROM.
-constexpr StsimLatency kRealistic{
+constexpr StsimLatency REALISTIC{
     .call_us = 2000,
     .inventory_us = 20000,
     .tag_us = 500,
@@ -47,7 +47,7 @@ std::optional<StsimLatency> LatencyProfile(std::string_view name) {
         return StsimLatency{};
     }
     if (name == "realistic") {
-        return kRealistic;
+        return REALISTIC;
     }
     return std::nullopt;
 }

@@ -26,13 +26,13 @@ bool IsTemporaryOf(const std::string& name, const std::string& file_name) {
 }
 
 std::string NewTemporaryName(const std::string& file_name) {
-    static constexpr char kAlphabet[] =
+    static constexpr char ALPHABET[] =
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
+    std::uniform_int_distribution<size_t> pick(0, sizeof ALPHABET - 2);
     std::string name = TemporaryPrefix(file_name);
     for (int i = 0; i < 8; ++i) {
-        name += kAlphabet[pick(generator)];
+        name += ALPHABET[pick(generator)];
     }
     return name;
 }

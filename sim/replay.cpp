@@ -94,7 +94,7 @@ int32_t RefusedStatus(CallRecord& call) {
 StData* HandOutData(int64_t number, const Json& out) {
     const std::vector<uint8_t> bytes = BytesOf(out.Find("bytes")).value_or(std::vector<uint8_t>{});
     Handout& live = TheHandouts().Add(NewDataObject(bytes));
-    State().numbers.Assign(HandleKind::kData, live.Key(), number);
+    State().numbers.Assign(HandleKind::DATA, live.Key(), number);
     return &std::get<DataObject>(live.payload).record;
 }
 
@@ -102,7 +102,7 @@ StData* HandOutData(int64_t number, const Json& out) {
 StData* HandOutReadData(CallRecord& call, const Call& step) {
     StData* data = HandOutData(IntegerOf(step.out, "data"), step.out);
     const std::vector<uint8_t> bytes(data->bytes, data->bytes + data->length);
-    call.Note(TheHandouts().Live(data, Kind::kData)->Name())
+    call.Note(TheHandouts().Live(data, Kind::DATA)->Name())
         .Note(bytes.empty() ? "(0 bytes)" : HexText(bytes, true));
     return data;
 }
@@ -209,16 +209,16 @@ bool StartReplay(const std::string& path, std::string& error) {
     }
     ResetWorld();
     World& world = TheWorld();
-    CreateObjects(state->trace, Function::kDiscoverDevices, "devices", HandleKind::kDevice,
+    CreateObjects(state->trace, Function::DISCOVER_DEVICES, "devices", HandleKind::DEVICE,
                   world.devices, state->devices, state->numbers);
-    CreateObjects(state->trace, Function::kDiscoverReaders, "readers", HandleKind::kReader,
+    CreateObjects(state->trace, Function::DISCOVER_READERS, "readers", HandleKind::READER,
                   world.readers, state->readers, state->numbers);
     world.replay = std::move(state);
     return true;
 }
 
 uint32_t ReplayDiscoverDevices(CallRecord& call, StDevice** devices) {
-    const Call* step = Match(Function::kDiscoverDevices, Json::Object(), devices != nullptr);
+    const Call* step = Match(Function::DISCOVER_DEVICES, Json::Object(), devices != nullptr);
     if (step == nullptr) {
         if (devices != nullptr) {
             *devices = nullptr;
@@ -226,13 +226,13 @@ uint32_t ReplayDiscoverDevices(CallRecord& call, StDevice** devices) {
         LogRefused(call, 0, "0");
         return 0;
     }
-    return HandOutList<DeviceList>(call, *step, Kind::kDeviceList, HandleKind::kDeviceList,
+    return HandOutList<DeviceList>(call, *step, Kind::DEVICE_LIST, HandleKind::DEVICE_LIST,
                                    "devicelist", "devices", State().devices, "device", devices);
 }
 
 uint32_t ReplayDiscoverReaders(CallRecord& call, StDevice* devices, uint32_t device_count,
                                StReader** readers) {
-    const Call* step = Match(Function::kDiscoverReaders,
+    const Call* step = Match(Function::DISCOVER_READERS,
                              trace::DiscoverReadersArgs(State().numbers, devices, device_count),
                              readers != nullptr);
     if (step == nullptr) {
@@ -242,15 +242,15 @@ uint32_t ReplayDiscoverReaders(CallRecord& call, StDevice* devices, uint32_t dev
         LogRefused(call, 0, "0");
         return 0;
     }
-    return HandOutList<ReaderList>(call, *step, Kind::kReaderList, HandleKind::kReaderList,
+    return HandOutList<ReaderList>(call, *step, Kind::READER_LIST, HandleKind::READER_LIST,
                                    "readerlist", "readers", State().readers, "reader", readers);
 }
 
 void ReplayFreeList(Kind kind, const void* list, uint32_t count) {
     const HandleKind handle_kind =
-        kind == Kind::kDeviceList ? HandleKind::kDeviceList : HandleKind::kReaderList;
+        kind == Kind::DEVICE_LIST ? HandleKind::DEVICE_LIST : HandleKind::READER_LIST;
     const Function function =
-        kind == Kind::kDeviceList ? Function::kFreeDevices : Function::kFreeReaders;
+        kind == Kind::DEVICE_LIST ? Function::FREE_DEVICES : Function::FREE_READERS;
     Match(function, trace::FreeListArgs(State().numbers, handle_kind, list, count));
     State().numbers.Forget(handle_kind, list);
 }
@@ -259,7 +259,7 @@ int32_t ReplayGetTags(CallRecord& call, StReader reader, uint32_t tag_type, StTa
                       uint16_t* count) {
     ReplayState& state = State();
     const Call* step =
-        Match(Function::kGetTags, trace::GetTagsArgs(state.numbers, reader, tag_type),
+        Match(Function::GET_TAGS, trace::GetTagsArgs(state.numbers, reader, tag_type),
               tags != nullptr && count != nullptr);
     if (step == nullptr) {
         return RefusedStatus(call);
@@ -276,10 +276,10 @@ int32_t ReplayGetTags(CallRecord& call, StReader reader, uint32_t tag_type, StTa
         call.Commit();
         return status;
     }
-    auto handout = NewHandout(Kind::kTagList);
+    auto handout = NewHandout(Kind::TAG_LIST);
     auto& list = std::get<TagList>(handout->payload);
     const size_t size = recorded->items().size();
-    const int64_t reader_number = state.numbers.Find(HandleKind::kReader, reader);
+    const int64_t reader_number = state.numbers.Find(HandleKind::READER, reader);
     list.reader = reader_number > 0 ? state.readers.at(reader_number) : nullptr;
     list.records.resize(size);
     list.ids.resize(size);
@@ -305,10 +305,10 @@ int32_t ReplayGetTags(CallRecord& call, StReader reader, uint32_t tag_type, StTa
     }
     Handout& live = TheHandouts().Add(std::move(handout));
     auto& delivered = std::get<TagList>(live.payload);
-    state.numbers.Assign(HandleKind::kTagList, live.Key(), IntegerOf(step->out, "taglist"));
+    state.numbers.Assign(HandleKind::TAG_LIST, live.Key(), IntegerOf(step->out, "taglist"));
     for (size_t i = 0; i < size; ++i) {
         if (delivered.pointers[i] != nullptr) {
-            state.numbers.Assign(HandleKind::kTag, delivered.pointers[i],
+            state.numbers.Assign(HandleKind::TAG, delivered.pointers[i],
                                  IntegerOf(recorded->items()[i], "tag"));
             state.numbers.AddTagOfList(live.Key(), delivered.pointers[i]);
         }
@@ -322,17 +322,17 @@ std::optional<int32_t> ReplayFreeTags(CallRecord& call, StReader reader, StTag**
                                       uint16_t count) {
     ReplayState& state = State();
     const Call* step =
-        Match(Function::kFreeTags, trace::FreeTagsArgs(state.numbers, reader, tags, count));
+        Match(Function::FREE_TAGS, trace::FreeTagsArgs(state.numbers, reader, tags, count));
     if (step == nullptr) {
-        state.numbers.Forget(HandleKind::kTagList, tags);
+        state.numbers.Forget(HandleKind::TAG_LIST, tags);
         return std::nullopt;
     }
     const auto status = static_cast<int32_t>(*step->result);
     if (status == 1) {
-        if (Handout* live = TheHandouts().Live(tags, Kind::kTagList)) {
+        if (Handout* live = TheHandouts().Live(tags, Kind::TAG_LIST)) {
             TheHandouts().Release(*live);
         }
-        state.numbers.Forget(HandleKind::kTagList, tags);
+        state.numbers.Forget(HandleKind::TAG_LIST, tags);
     }
     call.Result(status, StatusText(status)).Commit();
     return status;
@@ -341,32 +341,32 @@ std::optional<int32_t> ReplayFreeTags(CallRecord& call, StReader reader, StTag**
 int32_t ReplayReadTagData(CallRecord& call, StReader reader, StTag* tag, StAddress* address,
                           uint8_t flags, uint8_t lock, StData** data) {
     return AnswerWithData(
-        call, Function::kReadTagData,
+        call, Function::READ_TAG_DATA,
         trace::ReadTagDataArgs(State().numbers, reader, tag, address, flags, lock), data);
 }
 
 int32_t ReplayWriteTagData(CallRecord& call, StReader reader, StTag* tag, StAddress* address,
                            uint8_t flags, uint8_t lock, StData* data) {
-    return AnswerStatus(call, Function::kWriteTagData,
+    return AnswerStatus(call, Function::WRITE_TAG_DATA,
                         trace::WriteTagDataArgs(State().numbers, reader, tag, address, flags, lock,
                                                 data, LiveBytes(data)));
 }
 
 int32_t ReplayGetSystemParameter(CallRecord& call, StReader reader, uint32_t parameter,
                                  StData** data) {
-    return AnswerWithData(call, Function::kGetSystemParameter,
+    return AnswerWithData(call, Function::GET_SYSTEM_PARAMETER,
                           trace::GetSystemParameterArgs(State().numbers, reader, parameter), data);
 }
 
 int32_t ReplaySetSystemParameter(CallRecord& call, StReader reader, uint32_t parameter,
                                  StData* data) {
     return AnswerStatus(
-        call, Function::kSetSystemParameter,
+        call, Function::SET_SYSTEM_PARAMETER,
         trace::SetSystemParameterArgs(State().numbers, reader, parameter, data, LiveBytes(data)));
 }
 
 StData* ReplayAllocateData(CallRecord& call, uint32_t size) {
-    const Call* step = Match(Function::kAllocateData, trace::AllocateDataArgs(size));
+    const Call* step = Match(Function::ALLOCATE_DATA, trace::AllocateDataArgs(size));
     if (step == nullptr) {
         LogRefused(call, 0, "NULL");
         return nullptr;
@@ -376,14 +376,14 @@ StData* ReplayAllocateData(CallRecord& call, uint32_t size) {
         return nullptr;
     }
     StData* data = HandOutData(*step->result, step->out);
-    const Handout* live = TheHandouts().Live(data, Kind::kData);
+    const Handout* live = TheHandouts().Live(data, Kind::DATA);
     call.Result(live->serial, live->Name()).Commit();
     return data;
 }
 
 void ReplayFreeData(const StData* data) {
-    Match(Function::kFreeData, trace::FreeDataArgs(State().numbers, data));
-    State().numbers.Forget(HandleKind::kData, data);
+    Match(Function::FREE_DATA, trace::FreeDataArgs(State().numbers, data));
+    State().numbers.Forget(HandleKind::DATA, data);
 }
 
 }  // namespace stsim

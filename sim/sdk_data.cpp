@@ -37,20 +37,20 @@ STAPI_API void STAPI_CALL SkyeTek_FreeData(StData* data) {
                 ReplayFreeData(data);
             }
             CallRecord call("SkyeTek_FreeData");
-            call.Arg(HandoutNumber(data, Kind::kData), HandoutText(data, Kind::kData));
+            call.Arg(HandoutNumber(data, Kind::DATA), HandoutText(data, Kind::DATA));
             std::string error;
-            if (Handout* live = TheHandouts().Live(data, Kind::kData)) {
+            if (Handout* live = TheHandouts().Live(data, Kind::DATA)) {
                 TheHandouts().Release(*live);
             } else if (data == nullptr) {
                 // Like free(NULL): a caller may hand back what a failed allocation gave it.
                 call.Note("(nothing to release)");
-            } else if (TheHandouts().ReleasedSerial(data, Kind::kData) != 0) {
+            } else if (TheHandouts().ReleasedSerial(data, Kind::DATA) != 0) {
                 error = "already released";
             } else {
                 error = "not handed out by the simulator";
             }
             if (!error.empty()) {
-                TheHandouts().RecordError("SkyeTek_FreeData(" + HandoutText(data, Kind::kData) +
+                TheHandouts().RecordError("SkyeTek_FreeData(" + HandoutText(data, Kind::DATA) +
                                           "): " + error);
                 call.Note("release error: " + error);
             }

@@ -75,7 +75,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
                 call.Result(0, "0").Commit();
                 return 0;
             }
-            auto handout = NewHandout(Kind::kDeviceList);
+            auto handout = NewHandout(Kind::DEVICE_LIST);
             auto& list = std::get<DeviceList>(handout->payload);
             for (const auto& device : world_devices) {
                 list.entries.push_back(device.get());
@@ -100,8 +100,8 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
             World& world = TheWorld();
             const uint32_t attempt = ++world.discover_readers_calls;
             CallRecord call("SkyeTek_DiscoverReaders");
-            call.Arg(HandoutNumber(devices, Kind::kDeviceList),
-                     HandoutText(devices, Kind::kDeviceList))
+            call.Arg(HandoutNumber(devices, Kind::DEVICE_LIST),
+                     HandoutText(devices, Kind::DEVICE_LIST))
                 .Arg(device_count, std::to_string(device_count));
             if (Replaying()) {
                 return ReplayDiscoverReaders(call, devices, device_count, readers);
@@ -111,7 +111,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
                 return 0;
             }
             *readers = nullptr;
-            const Handout* device_list = TheHandouts().Live(devices, Kind::kDeviceList);
+            const Handout* device_list = TheHandouts().Live(devices, Kind::DEVICE_LIST);
             const bool devices_ok =
                 device_list != nullptr && device_count != 0 &&
                 device_count == std::get<DeviceList>(device_list->payload).entries.size();
@@ -128,7 +128,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverReaders(StDevice* devices, uint32_
                 call.Commit();
                 return 0;
             }
-            auto handout = NewHandout(Kind::kReaderList);
+            auto handout = NewHandout(Kind::READER_LIST);
             auto& list = std::get<ReaderList>(handout->payload);
             for (const auto& reader : world.readers) {
                 list.entries.push_back(reader.get());
@@ -149,7 +149,7 @@ STAPI_API void STAPI_CALL SkyeTek_FreeDevices(StDevice* devices, uint32_t count)
     Guarded(
         [&] {
             ArmedFailure();
-            FreeHandleList<DeviceList>("SkyeTek_FreeDevices", Kind::kDeviceList, devices, count);
+            FreeHandleList<DeviceList>("SkyeTek_FreeDevices", Kind::DEVICE_LIST, devices, count);
             return 0;
         },
         0);
@@ -159,7 +159,7 @@ STAPI_API void STAPI_CALL SkyeTek_FreeReaders(StReader* readers, uint32_t count)
     Guarded(
         [&] {
             ArmedFailure();
-            FreeHandleList<ReaderList>("SkyeTek_FreeReaders", Kind::kReaderList, readers, count);
+            FreeHandleList<ReaderList>("SkyeTek_FreeReaders", Kind::READER_LIST, readers, count);
             return 0;
         },
         0);

@@ -52,7 +52,7 @@ const InventoryFault* FaultFor(uint32_t call) {
 // Fresh tag records with copies of the IDs, so that nothing the caller does to them can reach
 // the world's tags.
 std::unique_ptr<Handout> NewTagList(const Reader* reader, const std::vector<int>& tag_indexes) {
-    auto handout = NewHandout(Kind::kTagList);
+    auto handout = NewHandout(Kind::TAG_LIST);
     auto& list = std::get<TagList>(handout->payload);
     const size_t count = tag_indexes.size();
     list.reader = reader;
@@ -154,7 +154,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uin
             const auto injected = ArmedFailure();
             CallRecord call("SkyeTek_FreeTags");
             call.Arg(ReaderNumber(reader), ReaderText(reader))
-                .Arg(HandoutNumber(tags, Kind::kTagList), HandoutText(tags, Kind::kTagList))
+                .Arg(HandoutNumber(tags, Kind::TAG_LIST), HandoutText(tags, Kind::TAG_LIST))
                 .Arg(count, std::to_string(count));
             if (Replaying()) {
                 if (const std::optional<int32_t> status =
@@ -163,9 +163,9 @@ STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uin
                 }
             }
             std::string error;
-            Handout* live = TheHandouts().Live(tags, Kind::kTagList);
+            Handout* live = TheHandouts().Live(tags, Kind::TAG_LIST);
             if (live == nullptr) {
-                error = TheHandouts().ReleasedSerial(tags, Kind::kTagList) != 0
+                error = TheHandouts().ReleasedSerial(tags, Kind::TAG_LIST) != 0
                             ? "already released"
                             : "not handed out by the simulator";
             } else {
@@ -179,7 +179,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_FreeTags(StReader reader, StTag** tags, uin
             }
             if (!error.empty()) {
                 TheHandouts().RecordError("SkyeTek_FreeTags(" + ReaderText(reader) + ", " +
-                                          HandoutText(tags, Kind::kTagList) + ", " +
+                                          HandoutText(tags, Kind::TAG_LIST) + ", " +
                                           std::to_string(count) + "): " + error);
                 call.Result(STSIM_STATUS_BAD_RELEASE, StatusText(STSIM_STATUS_BAD_RELEASE))
                     .Note("release error: " + error)

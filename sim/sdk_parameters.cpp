@@ -80,8 +80,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_
             call.Arg(ReaderNumber(reader), ReaderText(reader))
                 .Arg(parameter, std::to_string(parameter));
             const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
-            call.Arg(HandoutNumber(data, Kind::kData),
-                     DataArgText(data, bytes ? &*bytes : nullptr));
+            call.Arg(HandoutNumber(data, Kind::DATA), DataArgText(data, bytes ? &*bytes : nullptr));
             if (Replaying()) {
                 return ReplaySetSystemParameter(call, reader, parameter, data);
             }

@@ -33,7 +33,7 @@ const Reader* HandedOutReader(StReader handle) {
     if (reader == nullptr) {
         return nullptr;
     }
-    for (const Handout* list : TheHandouts().LiveOf(Kind::kReaderList)) {
+    for (const Handout* list : TheHandouts().LiveOf(Kind::READER_LIST)) {
         for (StReader entry : std::get<ReaderList>(list->payload).entries) {
             if (entry == handle) {
                 return reader;
@@ -91,7 +91,7 @@ std::optional<LiveTagRecord> FindLiveTagRecord(const StTag* record) {
     // By address range, so that finding a record costs the same in a list of any length. The
     // pointer is only compared as a number, never dereferenced, until it names an entry.
     const auto address = reinterpret_cast<std::uintptr_t>(record);
-    for (Handout* list : TheHandouts().LiveOf(Kind::kTagList)) {
+    for (Handout* list : TheHandouts().LiveOf(Kind::TAG_LIST)) {
         const auto& tags = std::get<TagList>(list->payload);
         const auto first = reinterpret_cast<std::uintptr_t>(tags.records.data());
         const std::uintptr_t size = tags.records.size() * sizeof(StTag);
@@ -127,13 +127,13 @@ std::string DataArgText(const StData* data, const std::vector<uint8_t>* bytes) {
         return "data NULL";
     }
     if (bytes == nullptr) {
-        return HandoutText(data, Kind::kData);
+        return HandoutText(data, Kind::DATA);
     }
     return "data " + (bytes->empty() ? std::string("(0 bytes)") : HexText(*bytes, true));
 }
 
 std::optional<std::vector<uint8_t>> LiveDataBytes(const StData* data) {
-    Handout* live = TheHandouts().Live(data, Kind::kData);
+    Handout* live = TheHandouts().Live(data, Kind::DATA);
     if (live == nullptr) {
         return std::nullopt;
     }

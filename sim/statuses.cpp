@@ -11,7 +11,7 @@ struct StatusEntry {
     const char* phrase;
 };
 
-constexpr StatusEntry kStatuses[] = {
+constexpr StatusEntry STATUSES[] = {
     {STSIM_STATUS_BAD_READER, "STSIM_STATUS_BAD_READER", "reader not handed out"},
     {STSIM_STATUS_BAD_TAG, "STSIM_STATUS_BAD_TAG", "tag record not in a live list"},
     {STSIM_STATUS_NULL_ARGUMENT, "STSIM_STATUS_NULL_ARGUMENT", "NULL argument"},
@@ -30,7 +30,7 @@ constexpr StatusEntry kStatuses[] = {
 };
 
 const StatusEntry* Find(int32_t status) {
-    for (const auto& entry : kStatuses) {
+    for (const auto& entry : STATUSES) {
         if (entry.status == status) {
             return &entry;
         }

@@ -7,12 +7,12 @@ Json Number(int64_t value) { return Json::Integer(value); }
 
 Json ReaderArgs(const HandleNumbers& numbers, StReader reader) {
     Json args = Json::Object();
-    args.Set("reader", Number(numbers.Find(HandleKind::kReader, reader)));
+    args.Set("reader", Number(numbers.Find(HandleKind::READER, reader)));
     return args;
 }
 
 void AddData(Json& args, const HandleNumbers& numbers, const StData* data, const Json& bytes) {
-    const int64_t number = numbers.Find(HandleKind::kData, data);
+    const int64_t number = numbers.Find(HandleKind::DATA, data);
     args.Set("data", Number(number));
     if (number > 0 && !bytes.IsNull()) {
         args.Set("bytes", bytes);
@@ -23,14 +23,14 @@ void AddData(Json& args, const HandleNumbers& numbers, const StData* data, const
 
 Json DiscoverReadersArgs(const HandleNumbers& numbers, StDevice* devices, uint32_t device_count) {
     Json args = Json::Object();
-    args.Set("devicelist", Number(numbers.Find(HandleKind::kDeviceList, devices)));
+    args.Set("devicelist", Number(numbers.Find(HandleKind::DEVICE_LIST, devices)));
     args.Set("count", Number(device_count));
     return args;
 }
 
 Json FreeListArgs(const HandleNumbers& numbers, HandleKind kind, const void* list, uint32_t count) {
     Json args = Json::Object();
-    args.Set(kind == HandleKind::kDeviceList ? "devicelist" : "readerlist",
+    args.Set(kind == HandleKind::DEVICE_LIST ? "devicelist" : "readerlist",
              Number(numbers.Find(kind, list)));
     args.Set("count", Number(count));
     return args;
@@ -44,7 +44,7 @@ Json GetTagsArgs(const HandleNumbers& numbers, StReader reader, uint32_t tag_typ
 
 Json FreeTagsArgs(const HandleNumbers& numbers, StReader reader, StTag** tags, uint16_t count) {
     Json args = ReaderArgs(numbers, reader);
-    args.Set("taglist", Number(numbers.Find(HandleKind::kTagList, tags)));
+    args.Set("taglist", Number(numbers.Find(HandleKind::TAG_LIST, tags)));
     args.Set("count", Number(count));
     return args;
 }
@@ -52,7 +52,7 @@ Json FreeTagsArgs(const HandleNumbers& numbers, StReader reader, StTag** tags, u
 Json ReadTagDataArgs(const HandleNumbers& numbers, StReader reader, const StTag* tag,
                      const StAddress* address, uint8_t flags, uint8_t lock) {
     Json args = ReaderArgs(numbers, reader);
-    args.Set("tag", Number(numbers.Find(HandleKind::kTag, tag)));
+    args.Set("tag", Number(numbers.Find(HandleKind::TAG, tag)));
     args.Set("start", Number(address != nullptr ? int64_t{address->start_block} : -1));
     args.Set("blocks", Number(address != nullptr ? int64_t{address->blocks} : -1));
     args.Set("flags", Number(flags));
@@ -89,7 +89,7 @@ Json AllocateDataArgs(uint32_t size) {
 
 Json FreeDataArgs(const HandleNumbers& numbers, const StData* data) {
     Json args = Json::Object();
-    args.Set("data", Number(numbers.Find(HandleKind::kData, data)));
+    args.Set("data", Number(numbers.Find(HandleKind::DATA, data)));
     return args;
 }
 

@@ -12,7 +12,7 @@
 namespace korvel::trace {
 
 Json DiscoverReadersArgs(const HandleNumbers& numbers, StDevice* devices, uint32_t device_count);
-// FreeDevices (kind kDeviceList) and FreeReaders (kReaderList).
+// FreeDevices (kind DEVICE_LIST) and FreeReaders (READER_LIST).
 Json FreeListArgs(const HandleNumbers& numbers, HandleKind kind, const void* list, uint32_t count);
 Json GetTagsArgs(const HandleNumbers& numbers, StReader reader, uint32_t tag_type);
 Json FreeTagsArgs(const HandleNumbers& numbers, StReader reader, StTag** tags, uint16_t count);

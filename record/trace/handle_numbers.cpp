@@ -7,7 +7,7 @@ int64_t HandleNumbers::Deliver(HandleKind kind, const void* pointer) {
         return 0;
     }
     const auto key = std::pair{kind, pointer};
-    if (kind == HandleKind::kDevice || kind == HandleKind::kReader) {
+    if (kind == HandleKind::DEVICE || kind == HandleKind::READER) {
         if (auto known = numbers_.find(key); known != numbers_.end()) {
             return known->second;
         }
@@ -29,10 +29,10 @@ int64_t HandleNumbers::Find(HandleKind kind, const void* pointer) const {
 
 void HandleNumbers::Forget(HandleKind kind, const void* pointer) {
     numbers_.erase(std::pair{kind, pointer});
-    if (kind == HandleKind::kTagList) {
+    if (kind == HandleKind::TAG_LIST) {
         if (auto tags = tags_of_list_.find(pointer); tags != tags_of_list_.end()) {
             for (const void* tag : tags->second) {
-                numbers_.erase(std::pair{HandleKind::kTag, tag});
+                numbers_.erase(std::pair{HandleKind::TAG, tag});
             }
             tags_of_list_.erase(tags);
         }

@@ -11,7 +11,7 @@
 
 namespace korvel::trace {
 
-enum class HandleKind { kDeviceList, kReaderList, kDevice, kReader, kTagList, kTag, kData };
+enum class HandleKind { DEVICE_LIST, READER_LIST, DEVICE, READER, TAG_LIST, TAG, DATA };
 
 class HandleNumbers {
   public:

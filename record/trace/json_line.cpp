@@ -7,7 +7,7 @@ namespace korvel::trace {
 namespace {
 
 // Deep enough for any trace line; shallow enough that a hostile line cannot exhaust the stack.
-constexpr int kMaxDepth = 16;
+constexpr int MAX_DEPTH = 16;
 
 void AppendString(std::string& out, const std::string& text) {
     out += '"';
@@ -31,19 +31,19 @@ void AppendString(std::string& out, const std::string& text) {
 
 void Append(std::string& out, const Json& value) {
     switch (value.type()) {
-        case Json::Type::kNull:
+        case Json::Type::NULL_VALUE:
             out += "null";
             break;
-        case Json::Type::kBool:
+        case Json::Type::BOOL:
             out += value.boolean() ? "true" : "false";
             break;
-        case Json::Type::kInteger:
+        case Json::Type::INTEGER:
             out += std::to_string(value.integer());
             break;
-        case Json::Type::kString:
+        case Json::Type::STRING:
             AppendString(out, value.string());
             break;
-        case Json::Type::kArray:
+        case Json::Type::ARRAY:
             out += '[';
             for (size_t i = 0; i < value.items().size(); ++i) {
                 out += i == 0 ? "" : ",";
@@ -51,7 +51,7 @@ void Append(std::string& out, const Json& value) {
             }
             out += ']';
             break;
-        case Json::Type::kObject:
+        case Json::Type::OBJECT:
             out += '{';
             for (size_t i = 0; i < value.members().size(); ++i) {
                 out += i == 0 ? "" : ",";
@@ -116,7 +116,7 @@ class Parser {
     }
 
     bool ParseValue(Json& value, int depth) {
-        if (depth > kMaxDepth) {
+        if (depth > MAX_DEPTH) {
             return Fail("nested too deeply");
         }
         if (at_ >= text_.size()) {
@@ -354,34 +354,34 @@ class Parser {
 
 Json Json::Bool(bool value) {
     Json json;
-    json.type_ = Type::kBool;
+    json.type_ = Type::BOOL;
     json.boolean_ = value;
     return json;
 }
 
 Json Json::Integer(int64_t value) {
     Json json;
-    json.type_ = Type::kInteger;
+    json.type_ = Type::INTEGER;
     json.integer_ = value;
     return json;
 }
 
 Json Json::String(std::string value) {
     Json json;
-    json.type_ = Type::kString;
+    json.type_ = Type::STRING;
     json.string_ = std::move(value);
     return json;
 }
 
 Json Json::Array() {
     Json json;
-    json.type_ = Type::kArray;
+    json.type_ = Type::ARRAY;
     return json;
 }
 
 Json Json::Object() {
     Json json;
-    json.type_ = Type::kObject;
+    json.type_ = Type::OBJECT;
     return json;
 }
 
@@ -415,17 +415,17 @@ bool operator==(const Json& a, const Json& b) {
         return false;
     }
     switch (a.type_) {
-        case Json::Type::kNull:
+        case Json::Type::NULL_VALUE:
             return true;
-        case Json::Type::kBool:
+        case Json::Type::BOOL:
             return a.boolean_ == b.boolean_;
-        case Json::Type::kInteger:
+        case Json::Type::INTEGER:
             return a.integer_ == b.integer_;
-        case Json::Type::kString:
+        case Json::Type::STRING:
             return a.string_ == b.string_;
-        case Json::Type::kArray:
+        case Json::Type::ARRAY:
             return a.items_ == b.items_;
-        case Json::Type::kObject:
+        case Json::Type::OBJECT:
             return a.members_.size() == b.members_.size() &&
                    std::all_of(a.members_.begin(), a.members_.end(), [&](const auto& member) {
                        const Json* other = b.Find(member.first);

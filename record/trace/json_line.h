@@ -13,7 +13,7 @@ namespace korvel::trace {
 
 class Json {
   public:
-    enum class Type { kNull, kBool, kInteger, kString, kArray, kObject };
+    enum class Type { NULL_VALUE, BOOL, INTEGER, STRING, ARRAY, OBJECT };
 
     Json() = default;
     static Json Bool(bool value);
@@ -23,11 +23,11 @@ class Json {
     static Json Object();
 
     Type type() const { return type_; }
-    bool IsNull() const { return type_ == Type::kNull; }
-    bool IsInteger() const { return type_ == Type::kInteger; }
-    bool IsString() const { return type_ == Type::kString; }
-    bool IsArray() const { return type_ == Type::kArray; }
-    bool IsObject() const { return type_ == Type::kObject; }
+    bool IsNull() const { return type_ == Type::NULL_VALUE; }
+    bool IsInteger() const { return type_ == Type::INTEGER; }
+    bool IsString() const { return type_ == Type::STRING; }
+    bool IsArray() const { return type_ == Type::ARRAY; }
+    bool IsObject() const { return type_ == Type::OBJECT; }
 
     bool boolean() const { return boolean_; }
     int64_t integer() const { return integer_; }
@@ -45,7 +45,7 @@ class Json {
     friend bool operator==(const Json& a, const Json& b);
 
   private:
-    Type type_ = Type::kNull;
+    Type type_ = Type::NULL_VALUE;
     bool boolean_ = false;
     int64_t integer_ = 0;
     std::string string_;

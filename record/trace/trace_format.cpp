@@ -19,33 +19,31 @@ struct FunctionEntry {
     std::initializer_list<const char*> args;
 };
 
-const std::array<FunctionEntry, 12> kFunctions = {{
-    {Function::kDiscoverDevices, "SkyeTek_DiscoverDevices", true, {}},
-    {Function::kDiscoverReaders, "SkyeTek_DiscoverReaders", true, {"devicelist", "count"}},
-    {Function::kFreeDevices, "SkyeTek_FreeDevices", false, {"devicelist", "count"}},
-    {Function::kFreeReaders, "SkyeTek_FreeReaders", false, {"readerlist", "count"}},
-    {Function::kGetTags, "SkyeTek_GetTags", true, {"reader", "type"}},
-    {Function::kFreeTags, "SkyeTek_FreeTags", true, {"reader", "taglist", "count"}},
-    {Function::kReadTagData,
+const std::array<FunctionEntry, 12> FUNCTIONS = {{
+    {Function::DISCOVER_DEVICES, "SkyeTek_DiscoverDevices", true, {}},
+    {Function::DISCOVER_READERS, "SkyeTek_DiscoverReaders", true, {"devicelist", "count"}},
+    {Function::FREE_DEVICES, "SkyeTek_FreeDevices", false, {"devicelist", "count"}},
+    {Function::FREE_READERS, "SkyeTek_FreeReaders", false, {"readerlist", "count"}},
+    {Function::GET_TAGS, "SkyeTek_GetTags", true, {"reader", "type"}},
+    {Function::FREE_TAGS, "SkyeTek_FreeTags", true, {"reader", "taglist", "count"}},
+    {Function::READ_TAG_DATA,
      "SkyeTek_ReadTagData",
      true,
      {"reader", "tag", "start", "blocks", "flags", "lock"}},
-    {Function::kWriteTagData,
+    {Function::WRITE_TAG_DATA,
      "SkyeTek_WriteTagData",
      true,
      {"reader", "tag", "start", "blocks", "flags", "lock", "data", "bytes"}},
-    {Function::kGetSystemParameter, "SkyeTek_GetSystemParameter", true, {"reader", "parameter"}},
-    {Function::kSetSystemParameter,
+    {Function::GET_SYSTEM_PARAMETER, "SkyeTek_GetSystemParameter", true, {"reader", "parameter"}},
+    {Function::SET_SYSTEM_PARAMETER,
      "SkyeTek_SetSystemParameter",
      true,
      {"reader", "parameter", "data", "bytes"}},
-    {Function::kAllocateData, "SkyeTek_AllocateData", true, {"size"}},
-    {Function::kFreeData, "SkyeTek_FreeData", false, {"data"}},
+    {Function::ALLOCATE_DATA, "SkyeTek_AllocateData", true, {"size"}},
+    {Function::FREE_DATA, "SkyeTek_FreeData", false, {"data"}},
 }};
 
-const FunctionEntry& EntryOf(Function function) {
-    return kFunctions[static_cast<size_t>(function)];
-}
+const FunctionEntry& EntryOf(Function function) { return FUNCTIONS[static_cast<size_t>(function)]; }
 
 // Thrown inside the checks below and caught in ParseTrace: the message of a refused line.
 struct Refusal {
@@ -92,9 +90,9 @@ void OnlyMembers(const Json& object, std::string_view where,
     }
 }
 
-constexpr int64_t kHandleLow = -1;
-constexpr int64_t kHandleHigh = INT32_MAX;
-constexpr int64_t kUint32High = UINT32_MAX;
+constexpr int64_t HANDLE_LOW = -1;
+constexpr int64_t HANDLE_HIGH = INT32_MAX;
+constexpr int64_t UINT32_HIGH = UINT32_MAX;
 
 void CheckArgs(const FunctionEntry& entry, const Json& args) {
     if (!args.IsObject()) {
@@ -107,7 +105,7 @@ void CheckArgs(const FunctionEntry& entry, const Json& args) {
                 BytesIn(args, name);
             }
         } else {
-            IntegerIn(args, name, kHandleLow, kUint32High);
+            IntegerIn(args, name, HANDLE_LOW, UINT32_HIGH);
         }
     }
 }
@@ -116,13 +114,13 @@ void CheckArgs(const FunctionEntry& entry, const Json& args) {
 void CheckHandleList(const Json& out, const char* list_key, const char* handles_key,
                      int64_t count) {
     OnlyMembers(out, "\"out\"", {list_key, handles_key});
-    const int64_t list = IntegerIn(out, list_key, 0, kHandleHigh);
+    const int64_t list = IntegerIn(out, list_key, 0, HANDLE_HIGH);
     const Json& handles = Member(out, handles_key);
     if (!handles.IsArray()) {
         Refuse(std::string("\"") + handles_key + "\" must be an array");
     }
     for (const Json& handle : handles.items()) {
-        if (!handle.IsInteger() || handle.integer() < 1 || handle.integer() > kHandleHigh) {
+        if (!handle.IsInteger() || handle.integer() < 1 || handle.integer() > HANDLE_HIGH) {
             Refuse(std::string("\"") + handles_key + "\" must hold handle numbers from 1");
         }
     }
@@ -142,7 +140,7 @@ void CheckTagList(const Json& out) {
         }
         return;
     }
-    IntegerIn(out, "taglist", 1, kHandleHigh);
+    IntegerIn(out, "taglist", 1, HANDLE_HIGH);
     const Json& tags = Member(out, "tags");
     if (!tags.IsArray() || static_cast<int64_t>(tags.items().size()) != count) {
         Refuse("\"tags\" must be an array of \"count\" tags");
@@ -152,12 +150,12 @@ void CheckTagList(const Json& out) {
             Refuse("each of \"tags\" must be an object");
         }
         // Tag 0 is a NULL entry of the list, with nothing more to say.
-        if (IntegerIn(tag, "tag", 0, kHandleHigh) == 0) {
+        if (IntegerIn(tag, "tag", 0, HANDLE_HIGH) == 0) {
             OnlyMembers(tag, "a NULL tag", {"tag"});
             continue;
         }
         OnlyMembers(tag, "a tag", {"tag", "reserved", "id"});
-        IntegerIn(tag, "reserved", 0, kUint32High);
+        IntegerIn(tag, "reserved", 0, UINT32_HIGH);
         if (!Member(tag, "id").IsNull()) {
             BytesIn(tag, "id");
         }
@@ -179,20 +177,20 @@ void CheckOut(Function function, const Json& out, int64_t result) {
         Refuse("\"out\" must be an object");
     }
     switch (function) {
-        case Function::kDiscoverDevices:
+        case Function::DISCOVER_DEVICES:
             CheckHandleList(out, "devicelist", "devices", result);
             break;
-        case Function::kDiscoverReaders:
+        case Function::DISCOVER_READERS:
             CheckHandleList(out, "readerlist", "readers", result);
             break;
-        case Function::kGetTags:
+        case Function::GET_TAGS:
             CheckTagList(out);
             break;
-        case Function::kReadTagData:
-        case Function::kGetSystemParameter:
-            CheckDelivered(out, "data", IntegerIn(out, "data", 0, kHandleHigh));
+        case Function::READ_TAG_DATA:
+        case Function::GET_SYSTEM_PARAMETER:
+            CheckDelivered(out, "data", IntegerIn(out, "data", 0, HANDLE_HIGH));
             break;
-        case Function::kAllocateData:
+        case Function::ALLOCATE_DATA:
             CheckDelivered(out, "", result);
             break;
         default:
@@ -224,10 +222,10 @@ Call CallFrom(const Json& line, int64_t expected_number) {
     CheckArgs(entry, call.args);
     if (entry.has_result) {
         const bool counts =
-            *function == Function::kDiscoverDevices || *function == Function::kDiscoverReaders;
-        const bool data = *function == Function::kAllocateData;
-        call.result = counts ? IntegerIn(line, "ret", 0, kUint32High)
-                      : data ? IntegerIn(line, "ret", 0, kHandleHigh)
+            *function == Function::DISCOVER_DEVICES || *function == Function::DISCOVER_READERS;
+        const bool data = *function == Function::ALLOCATE_DATA;
+        call.result = counts ? IntegerIn(line, "ret", 0, UINT32_HIGH)
+                      : data ? IntegerIn(line, "ret", 0, HANDLE_HIGH)
                              : IntegerIn(line, "ret", INT32_MIN, INT32_MAX);
     } else if (line.Find("ret") != nullptr) {
         Refuse(std::string(entry.name) + " returns nothing; \"ret\" must be left out");
@@ -244,14 +242,14 @@ Call CallFrom(const Json& line, int64_t expected_number) {
 
 void CheckHeader(const Json& line, Trace& trace) {
     const Json* format = line.IsObject() ? line.Find("trace") : nullptr;
-    if (format == nullptr || !format->IsString() || format->string() != kFormatName) {
-        Refuse("not a trace: the first line must be {\"trace\":\"" + std::string(kFormatName) +
-               "\",\"version\":" + std::to_string(kFormatVersion) + ",...}");
+    if (format == nullptr || !format->IsString() || format->string() != FORMAT_NAME) {
+        Refuse("not a trace: the first line must be {\"trace\":\"" + std::string(FORMAT_NAME) +
+               "\",\"version\":" + std::to_string(FORMAT_VERSION) + ",...}");
     }
     const int64_t version = IntegerIn(line, "version", 0, INT64_MAX);
-    if (version != kFormatVersion) {
+    if (version != FORMAT_VERSION) {
         Refuse("trace version " + std::to_string(version) + " is not supported (this build reads " +
-               std::to_string(kFormatVersion) + ")");
+               std::to_string(FORMAT_VERSION) + ")");
     }
     if (const Json* sdk = line.Find("sdk"); sdk != nullptr && sdk->IsString()) {
         trace.sdk = sdk->string();
@@ -263,7 +261,7 @@ void CheckHeader(const Json& line, Trace& trace) {
 const char* FunctionName(Function function) { return EntryOf(function).name; }
 
 std::optional<Function> FunctionNamed(std::string_view name) {
-    for (const FunctionEntry& entry : kFunctions) {
+    for (const FunctionEntry& entry : FUNCTIONS) {
         if (name == entry.name) {
             return entry.function;
         }
@@ -275,8 +273,8 @@ bool HasResult(Function function) { return EntryOf(function).has_result; }
 
 Json HeaderLine(const std::string& sdk) {
     Json line = Json::Object();
-    line.Set("trace", Json::String(std::string(kFormatName)));
-    line.Set("version", Json::Integer(kFormatVersion));
+    line.Set("trace", Json::String(std::string(FORMAT_NAME)));
+    line.Set("version", Json::Integer(FORMAT_VERSION));
     line.Set("sdk", Json::String(sdk));
     return line;
 }

@@ -14,23 +14,23 @@
 
 namespace korvel::trace {
 
-inline constexpr std::string_view kFormatName = "korvel-stapi-trace";
-inline constexpr int64_t kFormatVersion = 1;
+inline constexpr std::string_view FORMAT_NAME = "korvel-stapi-trace";
+inline constexpr int64_t FORMAT_VERSION = 1;
 
 // The twelve SDK functions, in the order of stapi.h.
 enum class Function {
-    kDiscoverDevices,
-    kDiscoverReaders,
-    kFreeDevices,
-    kFreeReaders,
-    kGetTags,
-    kFreeTags,
-    kReadTagData,
-    kWriteTagData,
-    kGetSystemParameter,
-    kSetSystemParameter,
-    kAllocateData,
-    kFreeData,
+    DISCOVER_DEVICES,
+    DISCOVER_READERS,
+    FREE_DEVICES,
+    FREE_READERS,
+    GET_TAGS,
+    FREE_TAGS,
+    READ_TAG_DATA,
+    WRITE_TAG_DATA,
+    GET_SYSTEM_PARAMETER,
+    SET_SYSTEM_PARAMETER,
+    ALLOCATE_DATA,
+    FREE_DATA,
 };
 
 // "SkyeTek_GetTags", ...
@@ -43,7 +43,7 @@ bool HasResult(Function function);
 // and -1 for a pointer the SDK never handed out.
 struct Call {
     int64_t number = 0;  // 1-based, in the order of the calls
-    Function function = Function::kDiscoverDevices;
+    Function function = Function::DISCOVER_DEVICES;
     Json args = Json::Object();
     std::optional<int64_t> result;  // the return value: status, count, or data number
     Json out = Json::Object();      // what the call delivered through its result places

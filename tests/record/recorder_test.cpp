@@ -142,7 +142,7 @@ TEST_F(RecorderTest, DataTheSdkNeverHandedOutIsNamedUnknownAndNotRead) {
     ASSERT_EQ(calls.size(), 4u);
     const korvel::trace::Json& listed = calls[0].out.Find("tags")->items()[0];
     EXPECT_EQ(*listed.Find("id"), korvel::trace::Json::String("3074257BF719000000000001"));
-    EXPECT_EQ(calls[1].function, korvel::trace::Function::kWriteTagData);
+    EXPECT_EQ(calls[1].function, korvel::trace::Function::WRITE_TAG_DATA);
     EXPECT_EQ(IntegerOf(calls[1].args, "tag"), IntegerOf(listed, "tag"));
     EXPECT_EQ(IntegerOf(calls[1].args, "data"), -1);
     EXPECT_EQ(calls[1].args.Find("bytes"), nullptr);

@@ -12,11 +12,11 @@ namespace {
 
 using korvel::test::TempDir;
 
-const std::string kHeader = R"({"trace":"korvel-stapi-trace","version":1,"sdk":"vendor"})";
+const std::string HEADER = R"({"trace":"korvel-stapi-trace","version":1,"sdk":"vendor"})";
 
 // Open a reader, list two tags (one without ID record), read a block, fail to read another,
 // write one, give everything back; one system parameter read fails.
-const std::vector<std::string> kSession = {
+const std::vector<std::string> SESSION = {
     R"({"call":1,"fn":"SkyeTek_DiscoverDevices","args":{},"ret":1,"out":{"devicelist":1,"devices":[1]},"us":5})",
     R"({"call":2,"fn":"SkyeTek_DiscoverReaders","args":{"devicelist":1,"count":1},"ret":1,"out":{"readerlist":1,"readers":[4]}})",
     R"({"call":3,"fn":"SkyeTek_GetTags","args":{"reader":4,"type":33280},"ret":1,"out":{"count":2,"taglist":1,"tags":[{"tag":1,"reserved":7,"id":"3074257BF719000000000001"},{"tag":2,"reserved":0,"id":null}]}})",
@@ -33,7 +33,7 @@ const std::vector<std::string> kSession = {
 };
 
 std::string TraceText(const std::vector<std::string>& calls) {
-    std::string text = kHeader + "\n";
+    std::string text = HEADER + "\n";
     for (const std::string& call : calls) {
         text += call + "\n";
     }
@@ -51,7 +51,7 @@ class ReplayTest : public ::testing::Test {
         ASSERT_EQ(stsim_replay_load(path.c_str(), error, sizeof error), 1) << error;
     }
 
-    // Calls 1 to 3 of kSession, as a host makes them.
+    // Calls 1 to 3 of SESSION, as a host makes them.
     void Open() {
         ASSERT_EQ(SkyeTek_DiscoverDevices(&devices_), 1u);
         ASSERT_EQ(SkyeTek_DiscoverReaders(devices_, 1, &readers_), 1u);
@@ -75,7 +75,7 @@ class ReplayTest : public ::testing::Test {
 };
 
 TEST_F(ReplayTest, AnswersEveryCallFromTheTraceInOrderAndAccountsItsObjects) {
-    Load(TraceText(kSession));
+    Load(TraceText(SESSION));
     Open();
     ASSERT_NE(tags_[0]->id, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(tags_[0]->id->bytes, tags_[0]->id->bytes + tags_[0]->id->length),
@@ -132,7 +132,7 @@ class ReplayDivergenceTest : public ReplayTest,
                              public ::testing::WithParamInterface<DivergingCall> {};
 
 TEST_P(ReplayDivergenceTest, IsReportedAtTheCallThatDiffersAndFailsIt) {
-    Load(TraceText(kSession));
+    Load(TraceText(SESSION));
     Open();
     EXPECT_EQ(GetParam().call(reader_, tags_), STSIM_STATUS_REPLAY_DIVERGED);
 
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReplayTest, KeepsTheFirstDivergenceFailsLaterCallsAndStillTakesObjectsBack) {
-    Load(TraceText(kSession));
+    Load(TraceText(SESSION));
     Open();
     StAddress block0{0, 1};
     StData* read = nullptr;
@@ -219,7 +219,7 @@ TEST_F(ReplayTest, KeepsTheFirstDivergenceFailsLaterCallsAndStillTakesObjectsBac
 }
 
 TEST_F(ReplayTest, ACallPastTheEndOfTheTraceDiverges) {
-    Load(TraceText({kSession[0]}));
+    Load(TraceText({SESSION[0]}));
     StDevice* devices = nullptr;
     ASSERT_EQ(SkyeTek_DiscoverDevices(&devices), 1u);
     StReader* readers = nullptr;
@@ -235,14 +235,14 @@ TEST_F(ReplayTest, ACallPastTheEndOfTheTraceDiverges) {
 }
 
 TEST_F(ReplayTest, ResetAndFieldFilesEndTheReplay) {
-    Load(TraceText(kSession));
+    Load(TraceText(SESSION));
     stsim_reset();
     StsimReplay state{};
     EXPECT_EQ(stsim_replay_state(&state), 0);
     StDevice* devices = nullptr;
     EXPECT_EQ(SkyeTek_DiscoverDevices(&devices), 0u);  // an empty world, not the trace
 
-    Load(TraceText(kSession));
+    Load(TraceText(SESSION));
     const std::string field = dir_.Write("field.txt", "tag 3074257BF719000000000001\n");
     char error[256] = "";
     ASSERT_EQ(stsim_load_field(field.c_str(), error, sizeof error), 1) << error;
@@ -272,7 +272,7 @@ TEST_P(RefusedTraceTest, IsNamedWithItsLineAndLeavesTheWorldAsItWas) {
     EXPECT_EQ(stsim_tag_count(), tags);
 }
 
-const std::string kDiscover =
+const std::string DISCOVER =
     R"({"call":1,"fn":"SkyeTek_DiscoverDevices","args":{},"ret":1,"out":{"devicelist":1,"devices":[1]}})";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,45 +290,45 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"trace":"korvel-stapi-trace","version":2})"
                      "\n",
                      "1: trace version 2 is not supported (this build reads 1)"},
-        RefusedTrace{"BrokenLine", kHeader + "\n" + kDiscover + "\n{\"call\":2,\n",
+        RefusedTrace{"BrokenLine", HEADER + "\n" + DISCOVER + "\n{\"call\":2,\n",
                      "3: column 11: a member name in quotes is expected"},
         RefusedTrace{"UnknownFunction",
-                     kHeader + "\n" + R"({"call":1,"fn":"SkyeTek_Reboot","args":{},"ret":1})",
+                     HEADER + "\n" + R"({"call":1,"fn":"SkyeTek_Reboot","args":{},"ret":1})",
                      "2: \"fn\" must name one of the twelve SDK functions"},
         RefusedTrace{"CallSkipped",
-                     kHeader + "\n" + kDiscover + "\n" +
+                     HEADER + "\n" + DISCOVER + "\n" +
                          R"({"call":3,"fn":"SkyeTek_FreeData","args":{"data":0}})",
                      "3: \"call\" is 3, expected 2"},
         RefusedTrace{
             "MoreDevicesThanListed",
-            kHeader + "\n" +
+            HEADER + "\n" +
                 R"({"call":1,"fn":"SkyeTek_DiscoverDevices","args":{},"ret":2,"out":{"devicelist":1,"devices":[1]}})",
             "2: \"devices\" must hold one handle per device or reader the result "
             "counts, in a list that is not 0"},
         RefusedTrace{
             "FewerTagsThanCounted",
-            kHeader + "\n" +
+            HEADER + "\n" +
                 R"({"call":1,"fn":"SkyeTek_GetTags","args":{"reader":1,"type":33280},"ret":1,"out":{"count":2,"taglist":1,"tags":[{"tag":1,"reserved":0,"id":null}]}})",
             "2: \"tags\" must be an array of \"count\" tags"},
         RefusedTrace{
             "BytesNotHex",
-            kHeader + "\n" +
+            HEADER + "\n" +
                 R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":1},"ret":1,"out":{"bytes":"0G"}})",
             "2: \"bytes\" must be hexadecimal bytes"},
         RefusedTrace{
             "DataWithoutBytes",
-            kHeader + "\n" +
+            HEADER + "\n" +
                 R"({"call":1,"fn":"SkyeTek_GetSystemParameter","args":{"reader":1,"parameter":1},"ret":1,"out":{"data":1}})",
             "2: \"bytes\" must be hexadecimal bytes"},
         RefusedTrace{
             "ResultOfAVoidFunction",
-            kHeader + "\n" + R"({"call":1,"fn":"SkyeTek_FreeData","args":{"data":1},"ret":1})",
+            HEADER + "\n" + R"({"call":1,"fn":"SkyeTek_FreeData","args":{"data":1},"ret":1})",
             "2: SkyeTek_FreeData returns nothing; \"ret\" must be left out"},
         RefusedTrace{"MissingArgument",
-                     kHeader + "\n" + R"({"call":1,"fn":"SkyeTek_FreeData","args":{}})",
+                     HEADER + "\n" + R"({"call":1,"fn":"SkyeTek_FreeData","args":{}})",
                      "2: \"data\" is missing"},
         RefusedTrace{"Fraction",
-                     kHeader + "\n" +
+                     HEADER + "\n" +
                          R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":1.5},"ret":0})",
                      "2: column 55: numbers in a trace are whole numbers"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -16,8 +16,8 @@
 namespace korvel::test {
 namespace {
 
-const std::string kBin = KORVEL_BIN_DIR;
-const std::string kRecordDir = KORVEL_RECORD_DIR;
+const std::string BIN = KORVEL_BIN_DIR;
+const std::string RECORD_DIR = KORVEL_RECORD_DIR;
 
 struct Runs {
     ToolRun plain;     // on the simulator
@@ -40,8 +40,8 @@ std::vector<std::string> SdkFunctions(const std::string& text) {
 }
 
 std::vector<std::pair<std::string, std::string>> RecordingEnvironment(const std::string& trace) {
-    return {{"LD_LIBRARY_PATH", kRecordDir},
-            {"STAPI_RECORD_SDK", kBin + "/libstapi.so"},
+    return {{"LD_LIBRARY_PATH", RECORD_DIR},
+            {"STAPI_RECORD_SDK", BIN + "/libstapi.so"},
             {"STAPI_RECORD_TRACE", trace}};
 }
 
@@ -126,7 +126,7 @@ TEST_P(EveryCommand, ReplaysWhatItRecordedByteForByteAndRecordingChangesNothing)
         traced.push_back(trace::FunctionName(call.function));
     }
     EXPECT_EQ(traced, sdk_calls);
-    EXPECT_EQ(trace.sdk, kBin + "/libstapi.so");
+    EXPECT_EQ(trace.sdk, BIN + "/libstapi.so");
     // The replay answers as the SDK did: results, statuses and texts, progress lines.
     EXPECT_EQ(runs.replayed.out, runs.plain.out) << Describe(runs.replayed);
     EXPECT_EQ(runs.replayed.err, runs.plain.err);
@@ -141,29 +141,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Command{"PowerSetRefused", {"--log", "power", "set", "40"}, ""},
                       Command{"Survey", {"--log", "survey"}, ""},
                       Command{"SurveyOnce", {"--log", "survey", "--attempts", "1"}, ""},
-                      Command{"Sign", {"--log", "sign", kUnsignedId}, ""},
-                      Command{"Write", {"--log", "write", kUnsignedId, "7"}, ""},
-                      Command{"Clear", {"--log", "clear", kSignedId}, ""},
-                      Command{"Check", {"--log", "check", kSignedId}, ""},
-                      Command{"CheckWrongTag", {"--log", "check", kUnsignedId}, ""},
+                      Command{"Sign", {"--log", "sign", UNSIGNED_ID}, ""},
+                      Command{"Write", {"--log", "write", UNSIGNED_ID, "7"}, ""},
+                      Command{"Clear", {"--log", "clear", SIGNED_ID}, ""},
+                      Command{"Check", {"--log", "check", SIGNED_ID}, ""},
+                      Command{"CheckWrongTag", {"--log", "check", UNSIGNED_ID}, ""},
                       Command{"CheckAbsentTag", {"--log", "check", AcceptedId("FF")}, ""},
                       Command{"SignAbsentTag", {"--log", "sign", AcceptedId("FF")}, ""},
-                      Command{"JsonCheck", {"--json", "check", kSignedId}, ""},
+                      Command{"JsonCheck", {"--json", "check", SIGNED_ID}, ""},
                       Command{"JsonSurvey", {"--json", "survey"}, ""},
                       Command{"Shell",
                               {"--log", "shell"},
                               "",
-                              "check " + kSignedId + "\nsign " + kUnsignedId + "\ncheck " +
-                                  kUnsignedId + "\nclear " + kUnsignedId +
+                              "check " + SIGNED_ID + "\nsign " + UNSIGNED_ID + "\ncheck " +
+                                  UNSIGNED_ID + "\nclear " + UNSIGNED_ID +
                                   "\npower set 20\nsurvey\nquit\n"},
                       Command{"Demo", {"--log", "demo"}, ""},
                       // An SDK that fails mid-way: the replay fails the same way at the same place.
                       Command{"CheckWithFailingReads",
-                              {"--log", "check", kSignedId},
-                              "fault read " + kSignedId + " block 1 attempt every status 5\n"},
+                              {"--log", "check", SIGNED_ID},
+                              "fault read " + SIGNED_ID + " block 1 attempt every status 5\n"},
                       Command{"SignWithAFailingWrite",
-                              {"--log", "sign", kUnsignedId},
-                              "fault write " + kUnsignedId + " block 1 attempt 1 status 7\n"},
+                              {"--log", "sign", UNSIGNED_ID},
+                              "fault write " + UNSIGNED_ID + " block 1 attempt 1 status 7\n"},
                       Command{"SurveyWithAFailingInventory",
                               {"--json", "survey"},
                               "fault inventory call 2 status 9\n"},
@@ -184,16 +184,16 @@ int64_t FirstCallTo(const trace::Trace& trace, trace::Function function) {
 
 TEST_F(SiteRecording, AReplayOfAnotherCommandDivergesAtItsFirstDifferingCall) {
     const std::string trace_path = (dir_.Path() / "check.trace").string();
-    ToolCall record{{"check", kSignedId}, "", RecordingEnvironment(trace_path)};
+    ToolCall record{{"check", SIGNED_ID}, "", RecordingEnvironment(trace_path)};
     record.environment.push_back({"STAPI_SIM_FIELD", dir_.Write("field.txt", FieldText())});
     const ToolRun recorded = RunKorvel(record);
     ASSERT_EQ(recorded.exit_code, 0) << Describe(recorded);
-    const int64_t first_read = FirstCallTo(ReadTrace(trace_path), trace::Function::kReadTagData);
+    const int64_t first_read = FirstCallTo(ReadTrace(trace_path), trace::Function::READ_TAG_DATA);
     ASSERT_GT(first_read, 0);
 
     // The same inventory, then the other tag's record is read: the tag differs, first.
     const ToolRun replayed =
-        RunKorvel(ToolCall{{"check", kUnsignedId}, "", {{"STAPI_SIM_REPLAY", trace_path}}});
+        RunKorvel(ToolCall{{"check", UNSIGNED_ID}, "", {{"STAPI_SIM_REPLAY", trace_path}}});
     const std::string reported = "stapi sim: replay diverged at call " +
                                  std::to_string(first_read) +
                                  ": expected SkyeTek_ReadTagData {\"reader\":1,\"tag\":2,";
@@ -221,7 +221,7 @@ TEST_F(SiteRecording, AnEditedTraceDivergesAtTheEditedCall) {
     ASSERT_NE(at, std::string::npos) << text;
     text.replace(at, written.size(), R"("parameter":18,"data":1,"bytes":"65"})");
     const int64_t edited_call =
-        FirstCallTo(ReadTrace(trace_path), trace::Function::kSetSystemParameter);
+        FirstCallTo(ReadTrace(trace_path), trace::Function::SET_SYSTEM_PARAMETER);
     WriteFile(dir_.Path(), "power.trace", text);
 
     const ToolRun replayed = RunKorvel({"--replay", trace_path, "power"});
@@ -239,7 +239,7 @@ TEST_F(SiteRecording, AnEditedTraceDivergesAtTheEditedCall) {
 
 TEST_F(SiteRecording, AtASiteTheLibraryPathBringsInTheRecorderAndHomeReplaysIt) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--log", "sign", kUnsignedId}, {"survey"}}) {
+         {std::vector<std::string>{"--log", "sign", UNSIGNED_ID}, {"survey"}}) {
         const std::string trace_path = (dir_.Path() / "site.trace").string();
         ToolCall plain{args, "", {{"STAPI_SIM_FIELD", dir_.Write("plain.txt", FieldText())}}};
         ToolCall at_site{args, "", RecordingEnvironment(trace_path)};
@@ -309,7 +309,7 @@ TEST_F(SiteRecording, TraceShowListsCallsTagsAndSignRecords) {
     const std::string field = dir_.Write("field.txt", FieldText());
     const ToolRun recorded =
         RunKorvel(ToolCall{{"--field", field, "--record", trace_path, "shell"},
-                           "check " + kSignedId + "\nclear " + kSignedId + "\n",
+                           "check " + SIGNED_ID + "\nclear " + SIGNED_ID + "\n",
                            {}});
     ASSERT_EQ(recorded.exit_code, 0) << Describe(recorded);
 
@@ -321,15 +321,15 @@ TEST_F(SiteRecording, TraceShowListsCallsTagsAndSignRecords) {
             return line.find(text) != std::string::npos;
         });
     };
-    EXPECT_EQ(lines.front(), "trace of " + kBin + "/libstapi.so: " +
+    EXPECT_EQ(lines.front(), "trace of " + BIN + "/libstapi.so: " +
                                  std::to_string(ReadTrace(trace_path).calls.size()) + " calls");
     EXPECT_TRUE(
         lines[1].starts_with("    1  SkyeTek_DiscoverDevices() -> 1 devicelist#1 [device#1]  ("))
         << lines[1];
     EXPECT_TRUE(has("SkyeTek_GetTags(reader#1, 0x8200) -> 1 count=3 taglist#1")) << shown.out;
-    EXPECT_TRUE(has("               tag#2 " + kSignedId)) << shown.out;
+    EXPECT_TRUE(has("               tag#2 " + SIGNED_ID)) << shown.out;
     // The record check read, verified as the library verifies it; then the clear that wrote.
-    const std::string signed_blocks = SignedBlocks(kSignedId, 1169, 1);
+    const std::string signed_blocks = SignedBlocks(SIGNED_ID, 1169, 1);
     const std::string record = signed_blocks.substr(0, 2) + " " + signed_blocks.substr(2, 2) + " " +
                                signed_blocks.substr(5, 2) + " " + signed_blocks.substr(7, 2);
     EXPECT_TRUE(has("               sign record " + record +
@@ -355,8 +355,8 @@ std::string WithoutDurations(const std::string& text) {
 
 TEST_F(SiteRecording, AReplayShowsTheCallsAndObjectsTheSimulatorShowedWhenRecorded) {
     const std::string trace_path = (dir_.Path() / "shell.trace").string();
-    const std::string script = "check " + kSignedId + "\nsign " + kUnsignedId + "\nclear " +
-                               kSignedId + "\nsurvey --attempts 1\npower set 40\n";
+    const std::string script = "check " + SIGNED_ID + "\nsign " + UNSIGNED_ID + "\nclear " +
+                               SIGNED_ID + "\nsurvey --attempts 1\npower set 40\n";
     const ToolRun recorded = RunKorvel(ToolCall{{"--field", dir_.Write("field.txt", FieldText()),
                                                  "--record", trace_path, "--trace", "shell"},
                                                 script,
@@ -385,7 +385,7 @@ TEST_F(SiteRecording, TheSameSessionRecordsTheSameTrace) {
 TEST_F(SiteRecording, ARecorderToldToRecordItselfRefusesInsteadOfCallingItself) {
     const std::string trace_path = (dir_.Path() / "site.trace").string();
     ToolCall call{{"--open-attempts", "1", "version"}, "", RecordingEnvironment(trace_path)};
-    call.environment[1].second = kRecordDir + "/libstapi.so";
+    call.environment[1].second = RECORD_DIR + "/libstapi.so";
     const ToolRun recorded = RunKorvel(call);
     EXPECT_EQ(recorded.exit_code, 1);
     EXPECT_EQ(recorded.err.find("stapi record: STAPI_RECORD_SDK names the recording stapi "
@@ -419,7 +419,7 @@ TEST_F(SiteRecording, WithoutTheRealSdkEveryCallFailsAndThatIsSaidOnce) {
     EXPECT_TRUE(said.ends_with("; every SDK call fails")) << said;
     const std::string rest = recorded.err.substr(line_end + 1);
     EXPECT_EQ(rest.find("error 2 "), 0u) << rest;
-    EXPECT_NE(rest.find(kNoReaderUtf8), std::string::npos) << rest;
+    EXPECT_NE(rest.find(NO_READER_UTF8), std::string::npos) << rest;
     EXPECT_EQ(rest.find("stapi record"), std::string::npos) << rest;
 }
 

@@ -73,38 +73,38 @@ TEST(TraceJson, RefusesWhatIsNotOneValueOfTheFormat) {
 TEST(HandleNumbers, CountPerKindInOrderOfHandingOutWithZeroForNullAndMinusOneForUnknown) {
     HandleNumbers numbers;
     int a = 0, b = 0, c = 0;
-    EXPECT_EQ(numbers.Deliver(HandleKind::kData, &a), 1);
-    EXPECT_EQ(numbers.Deliver(HandleKind::kData, &b), 2);
-    EXPECT_EQ(numbers.Deliver(HandleKind::kTagList, &c), 1);
-    EXPECT_EQ(numbers.Deliver(HandleKind::kData, nullptr), 0);
-    EXPECT_EQ(numbers.Find(HandleKind::kData, &b), 2);
-    EXPECT_EQ(numbers.Find(HandleKind::kData, &c), -1);  // a tag list, not a data object
-    EXPECT_EQ(numbers.Find(HandleKind::kData, nullptr), 0);
+    EXPECT_EQ(numbers.Deliver(HandleKind::DATA, &a), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::DATA, &b), 2);
+    EXPECT_EQ(numbers.Deliver(HandleKind::TAG_LIST, &c), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::DATA, nullptr), 0);
+    EXPECT_EQ(numbers.Find(HandleKind::DATA, &b), 2);
+    EXPECT_EQ(numbers.Find(HandleKind::DATA, &c), -1);  // a tag list, not a data object
+    EXPECT_EQ(numbers.Find(HandleKind::DATA, nullptr), 0);
 
     // A new object at a given-back address is a new object.
-    numbers.Forget(HandleKind::kData, &a);
-    EXPECT_EQ(numbers.Find(HandleKind::kData, &a), -1);
-    EXPECT_EQ(numbers.Deliver(HandleKind::kData, &a), 3);
+    numbers.Forget(HandleKind::DATA, &a);
+    EXPECT_EQ(numbers.Find(HandleKind::DATA, &a), -1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::DATA, &a), 3);
 }
 
 TEST(HandleNumbers, ReadersKeepTheirNumberAndTagsGoWithTheirList) {
     HandleNumbers numbers;
     int reader = 0, list = 0, tag = 0;
-    EXPECT_EQ(numbers.Deliver(HandleKind::kReader, &reader), 1);
-    EXPECT_EQ(numbers.Deliver(HandleKind::kReader, &reader), 1);  // found again by discovery
+    EXPECT_EQ(numbers.Deliver(HandleKind::READER, &reader), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::READER, &reader), 1);  // found again by discovery
 
-    EXPECT_EQ(numbers.Deliver(HandleKind::kTagList, &list), 1);
-    EXPECT_EQ(numbers.Deliver(HandleKind::kTag, &tag), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::TAG_LIST, &list), 1);
+    EXPECT_EQ(numbers.Deliver(HandleKind::TAG, &tag), 1);
     numbers.AddTagOfList(&list, &tag);
-    numbers.Forget(HandleKind::kTagList, &list);
-    EXPECT_EQ(numbers.Find(HandleKind::kTag, &tag), -1);
-    EXPECT_EQ(numbers.Find(HandleKind::kReader, &reader), 1);
+    numbers.Forget(HandleKind::TAG_LIST, &list);
+    EXPECT_EQ(numbers.Find(HandleKind::TAG, &tag), -1);
+    EXPECT_EQ(numbers.Find(HandleKind::READER, &reader), 1);
 }
 
 TEST(TraceFormat, ACallLineReadsBackAsTheSameCall) {
     korvel::trace::Call call;
     call.number = 1;
-    call.function = korvel::trace::Function::kReadTagData;
+    call.function = korvel::trace::Function::READ_TAG_DATA;
     call.args = Parsed(R"({"reader":1,"tag":2,"start":0,"blocks":1,"flags":0,"lock":0})");
     call.result = 1;
     call.out = Parsed(R"({"data":3,"bytes":"1DBA"})");

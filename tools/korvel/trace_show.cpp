@@ -157,9 +157,9 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
     std::string delivered;
     std::vector<std::string> more;
     switch (call.function) {
-        case Function::kDiscoverDevices:
-        case Function::kDiscoverReaders: {
-            const bool devices = call.function == Function::kDiscoverDevices;
+        case Function::DISCOVER_DEVICES:
+        case Function::DISCOVER_READERS: {
+            const bool devices = call.function == Function::DISCOVER_DEVICES;
             if (!devices) {
                 text +=
                     Handle(args, "devicelist") + ", " + std::to_string(IntegerOf(args, "count"));
@@ -176,13 +176,13 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
             }
             break;
         }
-        case Function::kFreeDevices:
+        case Function::FREE_DEVICES:
             text += Handle(args, "devicelist") + ", " + std::to_string(IntegerOf(args, "count"));
             break;
-        case Function::kFreeReaders:
+        case Function::FREE_READERS:
             text += Handle(args, "readerlist") + ", " + std::to_string(IntegerOf(args, "count"));
             break;
-        case Function::kGetTags: {
+        case Function::GET_TAGS: {
             char type[16];
             std::snprintf(type, sizeof type, "0x%llX",
                           static_cast<unsigned long long>(IntegerOf(args, "type")));
@@ -203,11 +203,11 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
             }
             break;
         }
-        case Function::kFreeTags:
+        case Function::FREE_TAGS:
             text += Handle(args, "reader") + ", " + Handle(args, "taglist") + ", " +
                     std::to_string(IntegerOf(args, "count"));
             break;
-        case Function::kReadTagData: {
+        case Function::READ_TAG_DATA: {
             text += BlockArgs(args);
             if (IntegerOf(out, "data") != 0) {
                 const std::vector<uint8_t> bytes = BytesIn(out);
@@ -220,7 +220,7 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
             }
             break;
         }
-        case Function::kWriteTagData: {
+        case Function::WRITE_TAG_DATA: {
             const std::vector<uint8_t> bytes = BytesIn(args);
             text += BlockArgs(args) + ", " + Handle(args, "data") + " " + Bytes(bytes);
             if (auto record = SignRecord(args, true, bytes)) {
@@ -228,25 +228,25 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
             }
             break;
         }
-        case Function::kGetSystemParameter:
+        case Function::GET_SYSTEM_PARAMETER:
             text += Handle(args, "reader") + ", " + std::to_string(IntegerOf(args, "parameter"));
             if (IntegerOf(out, "data") != 0) {
                 delivered = " " + Handle(out, "data") + " " + Bytes(BytesIn(out));
             }
             break;
-        case Function::kSetSystemParameter:
+        case Function::SET_SYSTEM_PARAMETER:
             text += Handle(args, "reader") + ", " + std::to_string(IntegerOf(args, "parameter")) +
                     ", " + Handle(args, "data") + " " + Bytes(BytesIn(args));
             break;
-        case Function::kAllocateData:
+        case Function::ALLOCATE_DATA:
             text += std::to_string(IntegerOf(args, "size"));
             break;
-        case Function::kFreeData:
+        case Function::FREE_DATA:
             text += Handle(args, "data");
             break;
     }
     text += ")";
-    if (call.function == Function::kAllocateData) {
+    if (call.function == Function::ALLOCATE_DATA) {
         text += " -> " + Handle("data", result);
     } else if (call.result) {
         text += " -> " + std::to_string(result);
