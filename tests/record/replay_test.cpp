@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "stapi_sim.h"
 #include "temp_dir.h"
 
 namespace {
 
+using korvel::test::CaseName;
+using korvel::test::PrintTo;
 using korvel::test::TempDir;
 
 const std::string HEADER = R"({"trace":"korvel-stapi-trace","version":1,"sdk":"vendor"})";
@@ -178,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                    nullptr);
                                     },
                                     "} with a NULL result place"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ReplayTest, KeepsTheFirstDivergenceFailsLaterCallsAndStillTakesObjectsBack) {
     Load(TraceText(SESSION));
@@ -255,9 +258,6 @@ struct RefusedTrace {
     const char* error;  // after "FILE:"
 };
 
-void PrintTo(const RefusedTrace& trace, std::ostream* out) { *out << trace.name; }
-void PrintTo(const DivergingCall& call, std::ostream* out) { *out << call.name; }
-
 class RefusedTraceTest : public ReplayTest, public ::testing::WithParamInterface<RefusedTrace> {};
 
 TEST_P(RefusedTraceTest, IsNamedWithItsLineAndLeavesTheWorldAsItWas) {
@@ -327,10 +327,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedTrace{"MissingArgument",
                      HEADER + "\n" + R"({"call":1,"fn":"SkyeTek_FreeData","args":{}})",
                      "2: \"data\" is missing"},
-        RefusedTrace{"Fraction",
-                     HEADER + "\n" +
-                         R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":1.5},"ret":0})",
-                     "2: column 55: numbers in a trace are whole numbers"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        RefusedTrace{
+            "Fraction",
+            HEADER + "\n" + R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":1.5},"ret":0})",
+            "2: column 55: numbers in a trace are whole numbers"}),
+    CaseName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "stapi_sim.h"
 #include "temp_dir.h"
 #include "tool_test.h"
@@ -15,6 +16,8 @@
 
 namespace korvel::test {
 namespace {
+
+using ::korvel::test::PrintTo;
 
 const std::string BIN = KORVEL_BIN_DIR;
 const std::string RECORD_DIR = KORVEL_RECORD_DIR;
@@ -102,8 +105,6 @@ struct Command {
     std::string input = "";
 };
 
-void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
-
 class EveryCommand : public SiteRecording, public ::testing::WithParamInterface<Command> {};
 
 TEST_P(EveryCommand, ReplaysWhatItRecordedByteForByteAndRecordingChangesNothing) {
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Command{"OpenWithAFailingParameterRead",
                               {"--log", "power"},
                               "fault parameter-read 71 status 4\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The number of the first call to `function` in the trace.
 int64_t FirstCallTo(const trace::Trace& trace, trace::Function function) {
