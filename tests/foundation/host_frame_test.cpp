@@ -43,7 +43,7 @@ class RecordLoadState : public ::testing::Environment {
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const kLoadStateRecorder =
+[[maybe_unused]] ::testing::Environment* const LOAD_STATE_RECORDER =
     ::testing::AddGlobalTestEnvironment(new RecordLoadState);
 
 TEST(LibraryLoad, StartsWithSuccessAnEmptyTextAndNoSdkCall) {
@@ -98,12 +98,12 @@ TEST_F(GetErrorTest, AppendsTheTextBehindTheBufferContentEveryTime) {
     std::memcpy(buffer, "abc", 4);
 
     EXPECT_EQ(GetError(buffer), KORVEL_STATUS_NO_READER);
-    EXPECT_EQ(std::string(buffer), "abc" + kNoReaderText);
-    EXPECT_EQ(kNoReaderText.size(), 21u);
+    EXPECT_EQ(std::string(buffer), "abc" + NO_READER_TEXT);
+    EXPECT_EQ(NO_READER_TEXT.size(), 21u);
     EXPECT_EQ(buffer[3 + 21 + 1], 'X') << "wrote beyond its terminator";
 
     EXPECT_EQ(GetError(buffer), KORVEL_STATUS_NO_READER);
-    EXPECT_EQ(std::string(buffer), "abc" + kNoReaderText + kNoReaderText);
+    EXPECT_EQ(std::string(buffer), "abc" + NO_READER_TEXT + NO_READER_TEXT);
     EXPECT_EQ(buffer[3 + 42 + 1], 'X') << "wrote beyond its terminator";
 }
 
@@ -127,7 +127,7 @@ TEST_F(GetErrorTest, WithoutBufferReturnsTheStatusAndChangesNothing) {
 
     const ErrorReport after = LastError();
     EXPECT_EQ(after.status, KORVEL_STATUS_NO_READER);
-    EXPECT_EQ(after.text, kNoReaderText);
+    EXPECT_EQ(after.text, NO_READER_TEXT);
 }
 
 class CallFrameTest : public SimTest {};
@@ -141,21 +141,21 @@ TEST_F(CallFrameTest, GuardedCallsReplaceTheLastFailureOthersKeepIt) {
     EXPECT_EQ(CloseReader(), 1);
     ErrorReport report = LastError();
     EXPECT_EQ(report.status, KORVEL_STATUS_BAD_POWER) << "CloseReader changed the status";
-    EXPECT_EQ(report.text, kBadPowerText) << "CloseReader changed the text";
+    EXPECT_EQ(report.text, BAD_POWER_TEXT) << "CloseReader changed the text";
     report = LastError();
     EXPECT_EQ(report.status, KORVEL_STATUS_BAD_POWER) << "GetError changed the status";
-    EXPECT_EQ(report.text, kBadPowerText) << "GetError changed the text";
+    EXPECT_EQ(report.text, BAD_POWER_TEXT) << "GetError changed the text";
 
     EXPECT_EQ(GetPower(), -1);
     report = LastError();
     EXPECT_EQ(report.status, KORVEL_STATUS_NO_READER);
-    EXPECT_EQ(report.text, kNoReaderText) << "the earlier text was not replaced";
+    EXPECT_EQ(report.text, NO_READER_TEXT) << "the earlier text was not replaced";
 
     OpenSimReader();
     EXPECT_EQ(SetPower(40), 0);
     report = LastError();
     EXPECT_EQ(report.status, KORVEL_STATUS_BAD_POWER);
-    EXPECT_EQ(report.text, kBadPowerText) << "the earlier text was not replaced";
+    EXPECT_EQ(report.text, BAD_POWER_TEXT) << "the earlier text was not replaced";
 
     EXPECT_NE(GetPower(), -1);
     report = LastError();
@@ -175,7 +175,7 @@ int CallReaderVersion() {
 }
 int CallSetPower() { return SetPower(15); }
 
-const GuardedExport kGuardedExports[] = {
+const GuardedExport GUARDED_EXPORTS[] = {
     {"ReaderVersion", &CallReaderVersion, 0},
     {"SetPower", &CallSetPower, 0},
     {"GetPower", &GetPower, -1},
@@ -183,7 +183,7 @@ const GuardedExport kGuardedExports[] = {
 };
 
 TEST_F(CallFrameTest, GuardedExportsWithoutReaderFailAtOnce) {
-    for (const GuardedExport& guarded : kGuardedExports) {
+    for (const GuardedExport& guarded : GUARDED_EXPORTS) {
         SCOPED_TRACE(guarded.name);
         stsim_clear_calls();
         int result = 0;
@@ -192,7 +192,7 @@ TEST_F(CallFrameTest, GuardedExportsWithoutReaderFailAtOnce) {
         EXPECT_EQ(result, guarded.failure_result);
         const ErrorReport report = LastError();
         EXPECT_EQ(report.status, KORVEL_STATUS_NO_READER);
-        EXPECT_EQ(report.text, kNoReaderText);
+        EXPECT_EQ(report.text, NO_READER_TEXT);
         EXPECT_EQ(stsim_call_count(), 0u) << CallLogText();
         EXPECT_TRUE(log.empty()) << log.front();
     }

@@ -105,7 +105,7 @@ TEST_P(SetPowerRejectedTest, LeavesStatus8AndDoesNotTouchTheReader) {
     EXPECT_EQ(result, 0);
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, KORVEL_STATUS_BAD_POWER);
-    EXPECT_EQ(report.text, kBadPowerText);
+    EXPECT_EQ(report.text, BAD_POWER_TEXT);
     EXPECT_TRUE(log.empty()) << log.front();
     EXPECT_EQ(stsim_call_count(), 0u) << CallLogText();
     EXPECT_EQ(ParameterBytes(STAPI_PARAMETER_POWER), Bytes{7});
@@ -154,7 +154,7 @@ struct PowerReader {
     int (*read)();
 };
 
-const PowerReader kPowerReaders[] = {
+const PowerReader POWER_READERS[] = {
     {"GetPower", STAPI_PARAMETER_POWER, STAPI_PARAMETER_OPTIMAL_POWER, &GetPower},
     {"GetOptimalPower", STAPI_PARAMETER_OPTIMAL_POWER, STAPI_PARAMETER_POWER, &GetOptimalPower},
 };
@@ -188,7 +188,7 @@ TEST_P(PowerReadTest, ConvertsTheFirstRawByteToDb) {
 
 INSTANTIATE_TEST_SUITE_P(
     Power, PowerReadTest,
-    ::testing::Combine(::testing::ValuesIn(kPowerReaders),
+    ::testing::Combine(::testing::ValuesIn(POWER_READERS),
                        ::testing::Values(RawPower{"Raw0", {0}, 5}, RawPower{"Raw9", {9}, 5},
                                          RawPower{"Raw10", {10}, 6}, RawPower{"Raw49", {49}, 9},
                                          RawPower{"Raw100", {100}, 15},
@@ -206,7 +206,7 @@ struct ReadFault {
     void (*arm)(std::uint32_t parameter);
 };
 
-const ReadFault kReadFaults[] = {
+const ReadFault READ_FAULTS[] = {
     {"Status7", [](std::uint32_t parameter) { stsim_fail_parameter_read(parameter, 7); }},
     {"Status0", [](std::uint32_t parameter) { stsim_fail_parameter_read(parameter, 0); }},
     {"NoDataObject",
@@ -231,8 +231,8 @@ TEST_P(PowerReadFaultTest, ReadsAsFiveDbWithSuccess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Power, PowerReadFaultTest,
-                         ::testing::Combine(::testing::ValuesIn(kPowerReaders),
-                                            ::testing::ValuesIn(kReadFaults)),
+                         ::testing::Combine(::testing::ValuesIn(POWER_READERS),
+                                            ::testing::ValuesIn(READ_FAULTS)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;

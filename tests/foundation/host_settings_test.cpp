@@ -185,7 +185,7 @@ HostRun RunHost(const fs::path& program, const fs::path& library_dir) {
     return run;
 }
 
-enum class IniPlace { kNone, kBesideHost, kBesideLibrary };
+enum class IniPlace { NONE, BESIDE_HOST, BESIDE_LIBRARY };
 
 struct SettingsCase {
     const char* name;
@@ -197,36 +197,36 @@ struct SettingsCase {
     Lines log;
 };
 
-const char kBothPowers[] = "[Options]\r\nPower1=12\r\nPower2=25\r\n";
+const char BOTH_POWERS[] = "[Options]\r\nPower1=12\r\nPower2=25\r\n";
 
-const Lines kDefaultsApplied = {"** Initializing reader with repeats = 1",
+const Lines DEFAULTS_APPLIED = {"** Initializing reader with repeats = 1",
                                 "** Setting power: 15 db.", "** Have current power: 15 db."};
-const Lines kFileApplied = {"** Initializing reader with repeats = 1",
+const Lines FILE_APPLIED = {"** Initializing reader with repeats = 1",
                             "** Have power values from INI: 12, 25", "** Setting power: 12 db.",
                             "** Have current power: 12 db."};
 
-const SettingsCase kSettingsCases[] = {
-    {"NoSettingsFile", IniPlace::kNone, "", false, "1", "", kDefaultsApplied},
-    {"FileBesideHost", IniPlace::kBesideHost, kBothPowers, false, "1", "", kFileApplied},
+const SettingsCase SETTINGS_CASES[] = {
+    {"NoSettingsFile", IniPlace::NONE, "", false, "1", "", DEFAULTS_APPLIED},
+    {"FileBesideHost", IniPlace::BESIDE_HOST, BOTH_POWERS, false, "1", "", FILE_APPLIED},
     {"FileWithoutPower1",
-     IniPlace::kBesideHost,
+     IniPlace::BESIDE_HOST,
      "[Options]\nPower2=25\n",
      false,
      "8",
-     kBadPowerText,
+     BAD_POWER_TEXT,
      {"** Initializing reader with repeats = 1", "** Have power values from INI: 0, 25"}},
     {"FileWithoutOptionsSection",
-     IniPlace::kBesideHost,
+     IniPlace::BESIDE_HOST,
      "[Other]\nPower1=12\nPower2=25\n",
      false,
      "8",
-     kBadPowerText,
+     BAD_POWER_TEXT,
      {"** Initializing reader with repeats = 1", "** Have power values from INI: 0, 0"}},
-    {"FileBesideLibraryOnly", IniPlace::kBesideLibrary, kBothPowers, false, "1", "",
-     kDefaultsApplied},
+    {"FileBesideLibraryOnly", IniPlace::BESIDE_LIBRARY, BOTH_POWERS, false, "1", "",
+     DEFAULTS_APPLIED},
 #if !defined(_WIN32)  // Windows starts no program from a path longer than MAX_PATH.
-    {"FileBesideHostInDeepDirectory", IniPlace::kBesideHost, kBothPowers, true, "1", "",
-     kFileApplied},
+    {"FileBesideHostInDeepDirectory", IniPlace::BESIDE_HOST, BOTH_POWERS, true, "1", "",
+     FILE_APPLIED},
 #endif
 };
 
@@ -250,13 +250,13 @@ TEST_P(HostDirectoryTest, OpenReaderReadsTheSettingsFileBesideTheHost) {
     fs::copy_file(KORVEL_SETTINGS_HOST, host);
 
     fs::path library_dir;
-    if (c.place == IniPlace::kBesideLibrary) {
+    if (c.place == IniPlace::BESIDE_LIBRARY) {
         library_dir = root_.Path() / "library";
         fs::create_directories(library_dir);
         fs::copy_file(KORVEL_LIBRARY_FILE, library_dir / KORVEL_LIBRARY_SONAME);
         fs::copy_file(KORVEL_STAPI_FILE, library_dir / KORVEL_STAPI_SONAME);
         WriteFile(library_dir, "Korvel.ini", c.ini);
-    } else if (c.place == IniPlace::kBesideHost) {
+    } else if (c.place == IniPlace::BESIDE_HOST) {
         WriteFile(host_dir, "Korvel.ini", c.ini);
     }
 
@@ -275,7 +275,7 @@ TEST_P(HostDirectoryTest, OpenReaderReadsTheSettingsFileBesideTheHost) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, HostDirectoryTest, ::testing::ValuesIn(kSettingsCases),
+INSTANTIATE_TEST_SUITE_P(Settings, HostDirectoryTest, ::testing::ValuesIn(SETTINGS_CASES),
                          CaseName());
 
 }  // namespace

@@ -49,7 +49,7 @@ class RecordLoadState : public ::testing::Environment {
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const kLoadStateRecorder =
+[[maybe_unused]] ::testing::Environment* const LOAD_STATE_RECORDER =
     ::testing::AddGlobalTestEnvironment(new RecordLoadState);
 
 TEST(LibraryLoad, GlobalsStartAtTheirDefaults) {
@@ -126,7 +126,7 @@ TEST_P(DiscoveryTest, AttemptsCallsAndPauses) {
     if (c.result == 0) {
         EXPECT_EQ(log, (Lines{log.front(), "** Reader not initialized."}));
         EXPECT_EQ(LastStatus(), KORVEL_STATUS_NO_READER);
-        EXPECT_EQ(LastErrorText(), kNoReaderText);
+        EXPECT_EQ(LastErrorText(), NO_READER_TEXT);
         EXPECT_EQ(ReaderState.device_count, 0u);
         EXPECT_EQ(ReaderState.reader_count, 0u);
         EXPECT_FALSE(EnsureReaderReady()) << "a failed open left a reader that counts as open";

@@ -23,7 +23,7 @@ using ::korvel::test::PrintTo;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-enum class Settings { kNoFile, kFile, kDirectoryNamedLikeTheFile };
+enum class Settings { NO_FILE, FILE_PRESENT, DIRECTORY_NAMED_LIKE_THE_FILE };
 
 struct SettingsCase {
     const char* name;
@@ -41,9 +41,9 @@ class SettingsLoadTest : public ::testing::TestWithParam<SettingsCase> {
 
 TEST_P(SettingsLoadTest, ResetsThenReadsTheFile) {
     const SettingsCase& c = GetParam();
-    if (c.kind == Settings::kFile) {
+    if (c.kind == Settings::FILE_PRESENT) {
         WriteFile(dir_.Path(), "Korvel.ini", c.content);
-    } else if (c.kind == Settings::kDirectoryNamedLikeTheFile) {
+    } else if (c.kind == Settings::DIRECTORY_NAMED_LIKE_THE_FILE) {
         fs::create_directory(dir_.Path() / "Korvel.ini");
     }
     // Left over from an earlier load; every load starts from the defaults.
@@ -60,41 +60,41 @@ TEST_P(SettingsLoadTest, ResetsThenReadsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsLoadTest,
     ::testing::Values(
-        SettingsCase{"NoFileKeepsTheDefaults", Settings::kNoFile, "", 15, 20, {}},
+        SettingsCase{"NoFileKeepsTheDefaults", Settings::NO_FILE, "", 15, 20, {}},
         SettingsCase{"BothKeys",
-                     Settings::kFile,
+                     Settings::FILE_PRESENT,
                      "[Options]\nPower1=12\nPower2=25\n",
                      12,
                      25,
                      {"** Have power values from INI: 12, 25"}},
         SettingsCase{"WindowsStyleFile",
-                     Settings::kFile,
+                     Settings::FILE_PRESENT,
                      "; written on Windows\r\n[options]\r\n  POWER1 = 12\r\npower2=0x19\r\n",
                      12,
                      25,
                      {"** Have power values from INI: 12, 25"}},
         SettingsCase{"OnlyPower2",
-                     Settings::kFile,
+                     Settings::FILE_PRESENT,
                      "[Options]\nPower2=25\n",
                      0,
                      25,
                      {"** Have power values from INI: 0, 25"}},
         SettingsCase{"NoOptionsSection",
-                     Settings::kFile,
+                     Settings::FILE_PRESENT,
                      "[Other]\nPower1=12\nPower2=25\n",
                      0,
                      0,
                      {"** Have power values from INI: 0, 0"}},
         SettingsCase{
-            "EmptyFile", Settings::kFile, "", 0, 0, {"** Have power values from INI: 0, 0"}},
+            "EmptyFile", Settings::FILE_PRESENT, "", 0, 0, {"** Have power values from INI: 0, 0"}},
         SettingsCase{"ValuesOutsideThePowerRangeKept",
-                     Settings::kFile,
+                     Settings::FILE_PRESENT,
                      "[Options]\nPower1=-3\nPower2=99\n",
                      -3,
                      99,
                      {"** Have power values from INI: -3, 99"}},
         SettingsCase{
-            "DirectoryIsNoSettingsFile", Settings::kDirectoryNamedLikeTheFile, "", 15, 20, {}}),
+            "DirectoryIsNoSettingsFile", Settings::DIRECTORY_NAMED_LIKE_THE_FILE, "", 15, 20, {}}),
     CaseName());
 
 // Any present value reads as itself, whatever it is. A value such as a seeded generator draws is

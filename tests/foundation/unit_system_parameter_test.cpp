@@ -15,7 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Values = std::vector<std::int32_t>;
 
-constexpr std::uint32_t kParameter = 40;
+constexpr std::uint32_t PARAMETER = 40;
 
 Values Elements(const IntArray& array) { return Values(array.begin(), array.end()); }
 
@@ -42,25 +42,25 @@ class SystemParameterTest : public SimTest {
 
 TEST_F(SystemParameterTest, ReadReplacesTheArrayWithTheBytesZeroExtended) {
     const Bytes stored = {0x00, 0x7F, 0x80, 0xFF, 0x2A};
-    stsim_set_parameter(kParameter, stored.data(), static_cast<std::uint32_t>(stored.size()));
+    stsim_set_parameter(PARAMETER, stored.data(), static_cast<std::uint32_t>(stored.size()));
     IntArray values;
     Fill(values, {9, 9, 9, 9, 9, 9, 9});
 
-    ReadSystemParameter(FirstReader(), kParameter, values);
+    ReadSystemParameter(FirstReader(), PARAMETER, values);
 
     EXPECT_EQ(Elements(values), (Values{0, 127, 128, 255, 42}));
     const auto reads = CallsTo("SkyeTek_GetSystemParameter");
     ASSERT_EQ(reads.size(), 1u) << CallLogText();
-    EXPECT_EQ(reads[0].args[1], kParameter);
+    EXPECT_EQ(reads[0].args[1], PARAMETER);
     EXPECT_EQ(stsim_count_calls("SkyeTek_FreeData"), 1u);
 }
 
 TEST_F(SystemParameterTest, ReadOfAnEmptyValueStillGivesTheDataObjectBack) {
-    stsim_set_parameter(kParameter, nullptr, 0);
+    stsim_set_parameter(PARAMETER, nullptr, 0);
     IntArray values;
     Fill(values, {1, 2});
 
-    ReadSystemParameter(FirstReader(), kParameter, values);
+    ReadSystemParameter(FirstReader(), PARAMETER, values);
 
     EXPECT_TRUE(values.Empty());
     EXPECT_EQ(stsim_count_calls("SkyeTek_FreeData"), 1u) << CallLogText();
@@ -68,18 +68,18 @@ TEST_F(SystemParameterTest, ReadOfAnEmptyValueStillGivesTheDataObjectBack) {
 
 TEST_F(SystemParameterTest, FailedReadLeavesTheArrayEmpty) {
     const Bytes stored = {1, 2, 3};
-    const auto fail_with_status = [] { stsim_fail_parameter_read(kParameter, 4); };
-    const auto fail_without_data = [] { stsim_parameter_read_without_data(kParameter, 1); };
+    const auto fail_with_status = [] { stsim_fail_parameter_read(PARAMETER, 4); };
+    const auto fail_without_data = [] { stsim_parameter_read_without_data(PARAMETER, 1); };
     for (void (*fault)() : {+fail_with_status, +fail_without_data}) {
         CloseReader();
         stsim_reset();
         OpenSimReader();
-        stsim_set_parameter(kParameter, stored.data(), 3);
+        stsim_set_parameter(PARAMETER, stored.data(), 3);
         fault();
         IntArray values;
         Fill(values, {5, 6, 7});
 
-        ReadSystemParameter(FirstReader(), kParameter, values);
+        ReadSystemParameter(FirstReader(), PARAMETER, values);
 
         EXPECT_TRUE(values.Empty()) << values.Count() << " values left";
         EXPECT_EQ(stsim_count_calls("SkyeTek_FreeData"), 0u) << CallLogText();
@@ -90,15 +90,15 @@ TEST_F(SystemParameterTest, WriteSendsTheLowByteOfEachElementInOrder) {
     IntArray values;
     Fill(values, {100, 300, -1, 0, 255, 256});
 
-    WriteSystemParameter(FirstReader(), kParameter, values);
+    WriteSystemParameter(FirstReader(), PARAMETER, values);
 
-    EXPECT_EQ(ParameterBytes(kParameter), (Bytes{100, 44, 255, 0, 255, 0}));
+    EXPECT_EQ(ParameterBytes(PARAMETER), (Bytes{100, 44, 255, 0, 255, 0}));
     const auto allocations = CallsTo("SkyeTek_AllocateData");
     const auto writes = CallsTo("SkyeTek_SetSystemParameter");
     ASSERT_EQ(allocations.size(), 1u) << CallLogText();
     ASSERT_EQ(writes.size(), 1u) << CallLogText();
     EXPECT_EQ(allocations[0].args[0], 6);
-    EXPECT_EQ(writes[0].args[1], kParameter);
+    EXPECT_EQ(writes[0].args[1], PARAMETER);
     EXPECT_EQ(CalledFunctions(),
               (std::vector<std::string>{"SkyeTek_AllocateData", "SkyeTek_SetSystemParameter",
                                         "SkyeTek_FreeData"}));
@@ -106,14 +106,14 @@ TEST_F(SystemParameterTest, WriteSendsTheLowByteOfEachElementInOrder) {
 
 TEST_F(SystemParameterTest, WriteWithoutDataObjectSendsNothing) {
     const Bytes stored = {1, 2, 3};
-    stsim_set_parameter(kParameter, stored.data(), 3);
+    stsim_set_parameter(PARAMETER, stored.data(), 3);
     stsim_fail_allocate(0);
     IntArray values;
     Fill(values, {100});
 
-    WriteSystemParameter(FirstReader(), kParameter, values);
+    WriteSystemParameter(FirstReader(), PARAMETER, values);
 
-    EXPECT_EQ(ParameterBytes(kParameter), stored);
+    EXPECT_EQ(ParameterBytes(PARAMETER), stored);
     EXPECT_EQ(CalledFunctions(), (std::vector<std::string>{"SkyeTek_AllocateData"}))
         << CallLogText();
 }

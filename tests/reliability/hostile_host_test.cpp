@@ -19,10 +19,10 @@ class HostileHostTest : public TagOpsTest {
   protected:
     void SetUp() override {
         TagOpsTest::SetUp();
-        tag_ = AddTag(kId);
-        PutRecord(tag_, ValidRecord(kId, kExampleDay, 1));
+        tag_ = AddTag(ID);
+        PutRecord(tag_, ValidRecord(ID, EXAMPLE_DAY, 1));
     }
-    const IdBytes kId = AcceptedId(1);
+    const IdBytes ID = AcceptedId(1);
     int tag_ = -1;
 };
 
@@ -42,7 +42,7 @@ TEST_F(HostileHostTest, NullPointersInEveryPointerArgument) {
         {"SignTag(NULL)", [] { return SignTag(nullptr); }, 0},
         {"ClearSign(NULL)", [] { return ClearSign(nullptr); }, 0},
         {"CheckTag(NULL, buffer)", [&] { return CheckTag(nullptr, buffer); }, 0},
-        {"CheckTag(id, NULL)", [&] { return CheckTag(HexOf(kId).c_str(), nullptr); }, 0},
+        {"CheckTag(id, NULL)", [&] { return CheckTag(HexOf(ID).c_str(), nullptr); }, 0},
         {"ReadTags(NULL, 1)", [] { return ReadTags(nullptr, 1); }, 0},
     };
     for (const bool open : {true, false}) {
@@ -61,12 +61,12 @@ TEST_F(HostileHostTest, NullPointersInEveryPointerArgument) {
         // GetError(NULL) reports the status and writes nothing.
         EXPECT_EQ(GetError(nullptr), open ? 1 : 2);
     }
-    EXPECT_EQ(RecordOf(tag_), ValidRecord(kId, kExampleDay, 1));
+    EXPECT_EQ(RecordOf(tag_), ValidRecord(ID, EXAMPLE_DAY, 1));
 }
 
 TEST_F(HostileHostTest, WantedIdsThatMatchNoTag) {
     const std::string lower = [&] {
-        std::string text = HexOf(kId);
+        std::string text = HexOf(ID);
         for (char& c : text) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
@@ -81,7 +81,7 @@ TEST_F(HostileHostTest, WantedIdsThatMatchNoTag) {
         {"64 KiB", std::string(64 * 1024, 'A')},
         {"lower case", lower},
         {"bytes 0x80-0xFF", high_bytes},
-        {"the ID and more", HexOf(kId) + "00"},
+        {"the ID and more", HexOf(ID) + "00"},
     };
     for (const auto& [name, id] : ids) {
         SCOPED_TRACE(name);
@@ -89,7 +89,7 @@ TEST_F(HostileHostTest, WantedIdsThatMatchNoTag) {
         // The not-found text carries the ID byte for byte, however long.
         std::vector<char> room(id.size() + 64, '\0');
         EXPECT_EQ(GetError(room.data()), KORVEL_STATUS_TAG_NOT_FOUND);
-        EXPECT_EQ(std::string(room.data()), kTagNotFoundText + id);
+        EXPECT_EQ(std::string(room.data()), TAG_NOT_FOUND_TEXT + id);
 
         char buffer[64] = "";
         EXPECT_EQ(CheckTag(id.c_str(), buffer), 0);
@@ -98,7 +98,7 @@ TEST_F(HostileHostTest, WantedIdsThatMatchNoTag) {
         EXPECT_EQ(LastError().status, 1);
         EXPECT_EQ(LastError().text, "");
     }
-    EXPECT_EQ(RecordOf(tag_), ValidRecord(kId, kExampleDay, 1));
+    EXPECT_EQ(RecordOf(tag_), ValidRecord(ID, EXAMPLE_DAY, 1));
 }
 
 TEST_F(HostileHostTest, AttemptCountsOfZeroAndBelowRunNothingAndNeverPause) {

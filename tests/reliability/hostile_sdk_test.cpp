@@ -62,8 +62,8 @@ TEST_F(HostileSdkTest, IdsOfAnyLengthSignCheckAndSurveyOrAreSkipped) {
         int checked = 0;
         const std::string appended = Check(text, checked);
         EXPECT_EQ(checked, c.accepted ? 1 : 0);
-        EXPECT_EQ(appended, c.accepted ? "/1/" + std::string(kExampleDate) : "");
-        EXPECT_EQ(Survey(), c.accepted ? text + ":" + kExampleDate + ";" : "");
+        EXPECT_EQ(appended, c.accepted ? "/1/" + std::string(EXAMPLE_DATE) : "");
+        EXPECT_EQ(Survey(), c.accepted ? text + ":" + EXAMPLE_DATE + ";" : "");
         if (!c.accepted) {
             EXPECT_EQ(RecordOf(tag), (RecordBytes{0, 0, 0, 0}));
         }
@@ -71,12 +71,12 @@ TEST_F(HostileSdkTest, IdsOfAnyLengthSignCheckAndSurveyOrAreSkipped) {
 }
 
 TEST_F(HostileSdkTest, TagsWithoutIdRecordAreSkippedWherever) {
-    stsim_add_tag_without_id(0, kTagBlocks);
+    stsim_add_tag_without_id(0, TAG_BLOCKS);
     const IdBytes wanted = AcceptedId(7);
     AddTag(wanted);
-    stsim_add_tag_without_id(0, kTagBlocks);
+    stsim_add_tag_without_id(0, TAG_BLOCKS);
     EXPECT_EQ(SignTag(HexOf(wanted).c_str()), 1);
-    EXPECT_EQ(Survey(), HexOf(wanted) + ":" + kExampleDate + ";");
+    EXPECT_EQ(Survey(), HexOf(wanted) + ":" + EXAMPLE_DATE + ";");
     EXPECT_EQ(SignTag(""), 0);
     EXPECT_EQ(LastError().status, KORVEL_STATUS_TAG_NOT_FOUND);
 }
@@ -89,7 +89,7 @@ TEST_F(HostileSdkTest, BlocksOfTheWrongSizeNeverVerify) {
         Reopen();
         const IdBytes id = AcceptedId(1);
         const int tag = AddTag(id);
-        PutRecord(tag, ValidRecord(id, kExampleDay, 1));
+        PutRecord(tag, ValidRecord(id, EXAMPLE_DAY, 1));
         stsim_short_block_read(tag, 0, length);
         stsim_short_block_read(tag, 1, length);
 
@@ -98,7 +98,7 @@ TEST_F(HostileSdkTest, BlocksOfTheWrongSizeNeverVerify) {
         EXPECT_EQ(checked, 0);
         const ErrorReport report = LastError();
         EXPECT_EQ(report.status, 1);
-        EXPECT_EQ(report.text, kBadRecordText);
+        EXPECT_EQ(report.text, BAD_RECORD_TEXT);
         EXPECT_EQ(Survey(), HexOf(id) + ":;");
     }
 }
@@ -199,9 +199,9 @@ TEST_F(HostileSdkTest, CountWrittenAs32Bits) {
     }
     EXPECT_EQ(signed_result, 1) << Explain();
     EXPECT_NE(log.find("** Found 2 tag(s).\n"), std::string::npos) << log;
-    EXPECT_EQ(Survey(), HexOf(first) + ":;" + HexOf(second) + ":" + kExampleDate + ";");
+    EXPECT_EQ(Survey(), HexOf(first) + ":;" + HexOf(second) + ":" + EXAMPLE_DATE + ";");
     int checked = 0;
-    EXPECT_EQ(Check(HexOf(second), checked), "/1/" + std::string(kExampleDate));
+    EXPECT_EQ(Check(HexOf(second), checked), "/1/" + std::string(EXAMPLE_DATE));
 }
 
 TEST_F(HostileSdkTest, TheLargestTagCountIsWalkedInFull) {
@@ -223,8 +223,8 @@ TEST_F(HostileSdkTest, TheLargestTagCountIsWalkedInFull) {
         listed = Survey();
     }
     EXPECT_EQ(signed_result, 1) << Explain();
-    EXPECT_EQ(appended, "/1/" + std::string(kExampleDate));
-    EXPECT_EQ(listed, HexOf(wanted) + ":" + kExampleDate + ";");
+    EXPECT_EQ(appended, "/1/" + std::string(EXAMPLE_DATE));
+    EXPECT_EQ(listed, HexOf(wanted) + ":" + EXAMPLE_DATE + ";");
 }
 
 }  // namespace

@@ -25,34 +25,34 @@ namespace korvel::test {
 namespace {
 
 // A status no simulator status uses, so that it shows where it went.
-constexpr std::int32_t kInjected = 77;
+constexpr std::int32_t INJECTED = 77;
 // Stands for "the injected status" in the allowed outcomes.
-constexpr int kSdkStatus = -1000;
+constexpr int SDK_STATUS = -1000;
 
-const IdBytes kWanted = AcceptedId(0x01);
-const IdBytes kOther = AcceptedId(0x02);
-const std::string kWantedText = HexOf(kWanted);
+const IdBytes WANTED = AcceptedId(0x01);
+const IdBytes OTHER = AcceptedId(0x02);
+const std::string WANTED_TEXT = HexOf(WANTED);
 
 struct Field {
     const char* name;
     std::function<void()> build;
 };
 
-const Field kFields[] = {
+const Field FIELDS[] = {
     {"empty field", [] {}},
-    {"one wanted tag", [] { PutRecord(AddTag(kWanted), ValidRecord(kWanted, 0x0491, 1)); }},
+    {"one wanted tag", [] { PutRecord(AddTag(WANTED), ValidRecord(WANTED, 0x0491, 1)); }},
     {"several tags, skipped and duplicate IDs",
      [] {
          AddTag({0xE2, 0x00, 0x34, 0x12, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
-         stsim_add_tag_without_id(0, kTagBlocks);
-         PutRecord(AddTag(kOther), ValidRecord(kOther, 0x0400, 3));
-         PutRecord(AddTag(kWanted), ValidRecord(kWanted, 0x0491, 1));
-         PutRecord(AddTag(kWanted), ValidRecord(kWanted, 0x0100, 9));
+         stsim_add_tag_without_id(0, TAG_BLOCKS);
+         PutRecord(AddTag(OTHER), ValidRecord(OTHER, 0x0400, 3));
+         PutRecord(AddTag(WANTED), ValidRecord(WANTED, 0x0491, 1));
+         PutRecord(AddTag(WANTED), ValidRecord(WANTED, 0x0100, 9));
      }},
 };
 
 struct Outcome {
-    int status;  // or kSdkStatus
+    int status;  // or SDK_STATUS
     std::string text;
 };
 
@@ -65,7 +65,7 @@ struct Operation {
     std::vector<Outcome> outcomes;
 };
 
-const std::string kNotFound = std::string(kTagNotFoundText) + kWantedText;
+const std::string NOT_FOUND = std::string(TAG_NOT_FOUND_TEXT) + WANTED_TEXT;
 
 bool Is01(int result) { return result == 0 || result == 1; }
 bool Is1(int result) { return result == 1; }
@@ -80,18 +80,18 @@ int WithBuffer(std::string& buffer, const std::function<int(char*)>& call) {
 
 std::vector<Operation> Operations() {
     const std::vector<Outcome> write_outcomes = {{1, ""},
-                                                 {kSdkStatus, ""},
-                                                 {6, kNotFound},
-                                                 {kSdkStatus, kWriteErrorText},
+                                                 {SDK_STATUS, ""},
+                                                 {6, NOT_FOUND},
+                                                 {SDK_STATUS, WRITE_ERROR_TEXT},
                                                  // No data object to write a block from.
-                                                 {0, kWriteErrorText}};
+                                                 {0, WRITE_ERROR_TEXT}};
     return {
         {"OpenReader",
          true,
          false,
          [](std::string&) { return OpenReader(2); },
          Is01,
-         {{1, ""}, {2, kNoReaderText}}},
+         {{1, ""}, {2, NO_READER_TEXT}}},
         {"CloseReader", false, false, [](std::string&) { return CloseReader(); }, Is1, {{1, ""}}},
         {"ReaderVersion",
          false,
@@ -107,26 +107,26 @@ std::vector<Operation> Operations() {
          [](std::string&) { return GetOptimalPower(); },
          IsPower,
          {{1, ""}}},
-        {"SignTag", false, true, [](std::string&) { return SignTag(kWantedText.c_str()); }, Is01,
+        {"SignTag", false, true, [](std::string&) { return SignTag(WANTED_TEXT.c_str()); }, Is01,
          write_outcomes},
         {"WriteTag", false, true,
-         [](std::string&) { return WriteTag(const_cast<char*>(kWantedText.c_str()), 7); }, Is01,
+         [](std::string&) { return WriteTag(const_cast<char*>(WANTED_TEXT.c_str()), 7); }, Is01,
          write_outcomes},
-        {"ClearSign", false, true, [](std::string&) { return ClearSign(kWantedText.c_str()); },
+        {"ClearSign", false, true, [](std::string&) { return ClearSign(WANTED_TEXT.c_str()); },
          Is01, write_outcomes},
         {"CheckTag",
          false,
          false,
          [](std::string& buffer) {
              return WithBuffer(buffer,
-                               [](char* room) { return CheckTag(kWantedText.c_str(), room); });
+                               [](char* room) { return CheckTag(WANTED_TEXT.c_str(), room); });
          },
          Is01,
          {{1, ""},
-          {kSdkStatus, ""},
-          {6, kNotFound},
-          {kSdkStatus, kReadErrorText},
-          {1, kBadRecordText}}},
+          {SDK_STATUS, ""},
+          {6, NOT_FOUND},
+          {SDK_STATUS, READ_ERROR_TEXT},
+          {1, BAD_RECORD_TEXT}}},
         {"ReadTags",
          false,
          false,
@@ -134,23 +134,23 @@ std::vector<Operation> Operations() {
              return WithBuffer(buffer, [](char* room) { return ReadTags(room, 2); });
          },
          Is1,
-         {{1, ""}, {kSdkStatus, ""}}},
+         {{1, ""}, {SDK_STATUS, ""}}},
     };
 }
 
 enum class Failure {
-    kStatus,                // a status other than 1 (discovery: nothing found; allocation: NULL)
-    kStatusWithObject,      // that, and still a data object handed back
-    kSuccessWithoutObject,  // status 1 but no data object
+    STATUS,                  // a status other than 1 (discovery: nothing found; allocation: NULL)
+    STATUS_WITH_OBJECT,      // that, and still a data object handed back
+    SUCCESS_WITHOUT_OBJECT,  // status 1 but no data object
 };
 
 const char* Describe(Failure failure) {
     switch (failure) {
-        case Failure::kStatus:
+        case Failure::STATUS:
             return "fails";
-        case Failure::kStatusWithObject:
+        case Failure::STATUS_WITH_OBJECT:
             return "fails handing back a data object";
-        case Failure::kSuccessWithoutObject:
+        case Failure::SUCCESS_WITHOUT_OBJECT:
             return "returns 1 without a data object";
     }
     return "";
@@ -163,9 +163,9 @@ std::vector<Failure> FailuresOf(const std::string& function) {
         return {};  // nothing to report a failure with
     }
     if (function == "SkyeTek_GetSystemParameter" || function == "SkyeTek_ReadTagData") {
-        return {Failure::kStatus, Failure::kStatusWithObject, Failure::kSuccessWithoutObject};
+        return {Failure::STATUS, Failure::STATUS_WITH_OBJECT, Failure::SUCCESS_WITHOUT_OBJECT};
     }
-    return {Failure::kStatus};
+    return {Failure::STATUS};
 }
 
 using Records = std::vector<RecordBytes>;
@@ -184,7 +184,7 @@ int FirstWanted() {
         IdBytes id(16);
         const std::int32_t length = stsim_tag_id(static_cast<int>(tag), id.data(), 16);
         id.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-        if (id == kWanted) {
+        if (id == WANTED) {
             return static_cast<int>(tag);
         }
     }
@@ -216,8 +216,8 @@ RunResult RunOnce(const Operation& op, const Field& field, bool equal_powers, st
     RunResult run;
     run.before = AllRecords();
     stsim_clear_calls();
-    stsim_fail_call(failing, kInjected, failure == Failure::kSuccessWithoutObject ? 1 : 0);
-    stsim_data_on_failed_reads(failure == Failure::kStatusWithObject ? 1 : 0);
+    stsim_fail_call(failing, INJECTED, failure == Failure::SUCCESS_WITHOUT_OBJECT ? 1 : 0);
+    stsim_data_on_failed_reads(failure == Failure::STATUS_WITH_OBJECT ? 1 : 0);
     run.result = op.run(run.buffer);
     run.report = LastError();
     run.functions = CalledFunctions();
@@ -233,7 +233,7 @@ RunResult RunOnce(const Operation& op, const Field& field, bool equal_powers, st
 
 bool OutcomeAllowed(const Operation& op, const ErrorReport& report) {
     for (const Outcome& outcome : op.outcomes) {
-        const bool status_fits = outcome.status == kSdkStatus ? report.status == kInjected
+        const bool status_fits = outcome.status == SDK_STATUS ? report.status == INJECTED
                                                               : report.status == outcome.status;
         if (status_fits && report.text == outcome.text) {
             return true;
@@ -300,12 +300,12 @@ TEST(SdkFaultTable, EveryCallFailedInTurnLeavesNothingBehindAndReportsAnAllowedO
     {
         StdoutCapture log;  // the library's progress lines, thousands of them
         for (const Operation& op : Operations()) {
-            for (const Field& field : kFields) {
+            for (const Field& field : FIELDS) {
                 for (bool equal_powers : {true, false}) {
                     if (op.opens_reader && !equal_powers) {
                         continue;  // opening loads the powers itself
                     }
-                    const RunResult clean = RunOnce(op, field, equal_powers, 0, Failure::kStatus);
+                    const RunResult clean = RunOnce(op, field, equal_powers, 0, Failure::STATUS);
                     for (std::uint32_t k = 1; k <= clean.functions.size(); ++k) {
                         const std::string& function = clean.functions[k - 1];
                         for (const Failure failure : FailuresOf(function)) {
@@ -341,7 +341,7 @@ TEST(SdkFaultTable, EveryCallFailedInTurnLeavesNothingBehindAndReportsAnAllowedO
     // single failed block read or write is retried, and CheckTag reports a failed inventory
     // as not found).
     for (const char* op : {"SignTag", "WriteTag", "ClearSign", "ReadTags"}) {
-        EXPECT_EQ(statuses_seen.count({op, kInjected}), 1u) << op;
+        EXPECT_EQ(statuses_seen.count({op, INJECTED}), 1u) << op;
     }
     RecordProperty("failed_runs", static_cast<int>(runs));
     std::cerr << "SDK fault table: " << runs << " runs with one SDK call failing\n";

@@ -14,7 +14,7 @@ class AccountingTest : public SdkTest {
   protected:
     void SetUp() override {
         SdkTest::SetUp();
-        stsim_add_tag(kIdA.data(), 12, 0, 8);
+        stsim_add_tag(ID_A.data(), 12, 0, 8);
         reader_ = OpenReader();
         ASSERT_NE(reader_, nullptr);
     }
@@ -92,7 +92,7 @@ TEST_F(AccountingTest, ForeignPointersAreRecordedWithoutBeingTouched) {
 }
 
 TEST_F(AccountingTest, WrongCountLeavesTheListLiveUntilTheRightRelease) {
-    stsim_add_tag(kIdB.data(), 12, 0, 8);
+    stsim_add_tag(ID_B.data(), 12, 0, 8);
     const Inventory inventory = Scan(reader_);
     ASSERT_EQ(inventory.count, 2);
 
@@ -138,10 +138,10 @@ TEST_F(AccountingTest, ObjectsFromBeforeAResetAreUnknownButStillReadable) {
     const Inventory inventory = Scan(reader_);
     StTag* old_record = inventory.tags[0];
     stsim_reset();
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
     StReader reader = OpenReader();
 
-    EXPECT_EQ(IdOf(old_record), kIdA);
+    EXPECT_EQ(IdOf(old_record), ID_A);
     EXPECT_EQ(ReadBlocks(reader, old_record, 0).status, STSIM_STATUS_BAD_TAG);
     EXPECT_EQ(SkyeTek_FreeTags(reader_, inventory.tags, inventory.count), STSIM_STATUS_BAD_RELEASE);
     EXPECT_EQ(stsim_outstanding(), 2u);

@@ -15,8 +15,8 @@ class BlocksTest : public SdkTest {
   protected:
     void SetUp() override {
         SdkTest::SetUp();
-        tag_ = stsim_add_tag(kIdA.data(), 12, 0, 8);
-        other_ = stsim_add_tag(kIdB.data(), 12, 0, 4);
+        tag_ = stsim_add_tag(ID_A.data(), 12, 0, 8);
+        other_ = stsim_add_tag(ID_B.data(), 12, 0, 4);
         reader_ = OpenReader();
         inventory_ = Scan(reader_);
         ASSERT_EQ(inventory_.count, 2);

@@ -14,7 +14,7 @@ class CallLogTest : public SdkTest {};
 // One session of every kind of call, with the line each one leaves; a change of format shows
 // here first, and the host tool's --trace output depends on it.
 TEST_F(CallLogTest, EachCallLeavesOneReadableLine) {
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
     stsim_add_tag_without_id(0, 8);
     StReader reader = OpenReader();
 
@@ -62,8 +62,8 @@ TEST_F(CallLogTest, EachCallLeavesOneReadableLine) {
 }
 
 TEST_F(CallLogTest, ArgumentsAreLoggedAsNumbers) {
-    stsim_add_tag(kIdB.data(), 12, 0, 8);
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    stsim_add_tag(ID_B.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
     StReader reader = OpenReader();
     const Inventory inventory = Scan(reader);
     StsimCall call = LastCall();

@@ -15,8 +15,8 @@ using Prefix = std::vector<uint8_t>;
 
 // The demo field follows the build's accepted prefix. The example field file is a sample for
 // the default build, so its tags carry the default prefix whatever the build chose.
-const Prefix kBuildPrefix = {KORVEL_ACCEPTED_PREFIX_BYTES};
-const Prefix kExampleFilePrefix = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19};
+const Prefix BUILD_PREFIX = {KORVEL_ACCEPTED_PREFIX_BYTES};
+const Prefix EXAMPLE_FILE_PREFIX = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19};
 
 bool HasPrefix(const std::vector<uint8_t>& id, const Prefix& prefix) {
     return id.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), id.begin());
@@ -97,12 +97,12 @@ class DemoFieldTest : public SdkTest {
 
 TEST_F(DemoFieldTest, DemoFieldOffersEveryKindOfTag) {
     stsim_load_demo_field();
-    ExpectDemoLikeField(kBuildPrefix);
+    ExpectDemoLikeField(BUILD_PREFIX);
 }
 
 TEST_F(DemoFieldTest, SignedDemoTagCarriesTheRecordOf2026_11_02) {
     stsim_load_demo_field();
-    const std::vector<uint8_t> signed_id = kIdB;
+    const std::vector<uint8_t> signed_id = ID_B;
     const auto tags = Survey(15);
     bool found = false;
     for (const Surveyed& tag : tags) {
@@ -120,7 +120,7 @@ TEST_F(DemoFieldTest, SignedDemoTagCarriesTheRecordOf2026_11_02) {
 TEST_F(DemoFieldTest, ExampleFieldFileLoadsAndIsLikeTheDemo) {
     char error[256] = "";
     ASSERT_EQ(stsim_load_field(KORVEL_EXAMPLE_FIELD, error, sizeof error), 1) << error;
-    ExpectDemoLikeField(kExampleFilePrefix);
+    ExpectDemoLikeField(EXAMPLE_FILE_PREFIX);
 }
 
 // The worked example of the record format, as a check on VerifiesAsSignRecord itself.

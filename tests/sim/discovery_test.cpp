@@ -82,7 +82,7 @@ TEST_F(DiscoveryTest, EachCallHandsOutANewListOfTheSameHandles) {
 
 // A reader is usable only while a reader list holding it is handed out.
 TEST_F(DiscoveryTest, ReaderIsUnusableOnceItsListIsGivenBack) {
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
     StReader reader = OpenReader();
     ASSERT_EQ(Scan(reader).status, 1);
     CloseReader();

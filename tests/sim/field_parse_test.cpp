@@ -29,7 +29,7 @@ struct Malformed {
     const char* error;  // after "FILE:"
 };
 
-const Malformed kMalformed[] = {
+const Malformed MALFORMED[] = {
     {"reader version 01 2A FF\nlamp on\n",
      "2: unknown keyword 'lamp' (expected reader, tag or fault)"},
     {"tag 3074257BF71900000000000G\n", "1: bad hex digit 'G' in '3074257BF71900000000000G'"},
@@ -101,7 +101,7 @@ const Malformed kMalformed[] = {
 
 // A refused file changes nothing: neither the world already loaded nor the file itself.
 TEST_F(FieldParseTest, MalformedFilesAreRefusedWholeWithFileAndLine) {
-    for (const Malformed& c : kMalformed) {
+    for (const Malformed& c : MALFORMED) {
         SCOPED_TRACE(c.content);
         stsim_load_demo_field();
         const std::string error = Load(c.content);

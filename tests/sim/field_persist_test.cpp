@@ -12,7 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const char kField[] =
+const char FIELD[] =
     "# Bench field.   Comments, blank lines and spacing must survive a save.\n"
     "reader power 15\n"
     "\n"
@@ -25,7 +25,7 @@ class FieldPersistTest : public FieldFileTest {
   protected:
     void SetUp() override {
         FieldFileTest::SetUp();
-        Attach("bench.txt", kField);
+        Attach("bench.txt", FIELD);
     }
 };
 
@@ -76,13 +76,13 @@ TEST_F(FieldPersistTest, FailedWritesAndResetWorldsLeaveTheFileAlone) {
     stsim_fail_block(0, 1, 1, 0, 5);
     EXPECT_EQ(WriteTag(0, 1, {1, 1}), 5);
     EXPECT_EQ(WriteTag(0, 3, {1, 1}), STSIM_STATUS_BAD_BLOCK);
-    EXPECT_EQ(ReadFile(path_), kField);
+    EXPECT_EQ(ReadFile(path_), FIELD);
 
     stsim_reset();  // detaches the file
     stsim_set_discovery(1, 1, 1);
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
     EXPECT_EQ(WriteTag(0, 0, {1, 1}), 1);
-    EXPECT_EQ(ReadFile(path_), kField);
+    EXPECT_EQ(ReadFile(path_), FIELD);
 }
 
 TEST_F(FieldPersistTest, CrlfLinesKeepTheirEndings) {

@@ -20,15 +20,15 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const std::string kFirst = "tag 3074257BF719000000000001 memory 1111 2222 3333 4444\n";
-const std::string kSecond = "tag 3074257BF719000000000002 memory 0000 0000 0000 0000\n";
-const std::string kField = "# shared bench\n" + kFirst + kSecond;
+const std::string FIRST = "tag 3074257BF719000000000001 memory 1111 2222 3333 4444\n";
+const std::string SECOND = "tag 3074257BF719000000000002 memory 0000 0000 0000 0000\n";
+const std::string FIELD = "# shared bench\n" + FIRST + SECOND;
 
 class FieldSaveTest : public FieldFileTest {
   protected:
     void SetUp() override {
         FieldFileTest::SetUp();
-        Attach("bench.txt", kField);
+        Attach("bench.txt", FIELD);
     }
     // The write's status, with what the simulator said on stderr.
     int32_t WriteCapturingStderr(size_t index, uint32_t block, const std::vector<uint8_t>& bytes,
@@ -49,7 +49,7 @@ TEST_F(FieldSaveTest, SaveThatCannotBeMadeFailsTheWriteAndKeepsTheOldMemory) {
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> spoil;
-        bool file_kept;  // the file still holds kField afterwards
+        bool file_kept;  // the file still holds FIELD afterwards
     };
     const std::vector<Case> cases = {
         {"folder removed",
@@ -76,14 +76,14 @@ TEST_F(FieldSaveTest, SaveThatCannotBeMadeFailsTheWriteAndKeepsTheOldMemory) {
         {"tag line now another tag",
          [](const std::string& path) {
              std::filesystem::remove(path);
-             WriteFile(std::filesystem::path(path).parent_path(), "bench.txt", kSecond + kFirst);
+             WriteFile(std::filesystem::path(path).parent_path(), "bench.txt", SECOND + FIRST);
          },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         korvel::test::TempDir dir;
-        path_ = dir.Write("bench.txt", kField);
+        path_ = dir.Write("bench.txt", FIELD);
         Load();
         c.spoil(path_);
 
@@ -92,7 +92,7 @@ TEST_F(FieldSaveTest, SaveThatCannotBeMadeFailsTheWriteAndKeepsTheOldMemory) {
         EXPECT_THAT(Memory(0, 4), ElementsAre(0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44));
         EXPECT_THAT(stderr_text, HasSubstr("stapi sim: tag memory not saved to " + path_ + ": "));
         if (c.file_kept) {
-            EXPECT_EQ(ReadFile(path_), kField);
+            EXPECT_EQ(ReadFile(path_), FIELD);
         }
         ::chmod(path_.c_str(), 0644);
     }
@@ -126,7 +126,7 @@ TEST_F(FieldSaveTest, SavesKeepTheFileWhatItWas) {
     // A symlink stays a symlink; the real file it names is the one saved.
     const std::filesystem::path real_folder = dir_.Path() / "real";
     std::filesystem::create_directory(real_folder);
-    const std::string real = WriteFile(real_folder, "bench.txt", kField);
+    const std::string real = WriteFile(real_folder, "bench.txt", FIELD);
     const std::string link = (dir_.Path() / "link.txt").string();
     std::filesystem::create_symlink(real, link);
     path_ = link;
@@ -185,9 +185,9 @@ TEST_F(FieldSaveTest, FifoInTheFilesPlaceIsRefusedAtLoadWithoutWaiting) {
 // without the lock and the re-read each save would put back the others' old memory.
 TEST_F(FieldSaveTest, ConcurrentWritersLoseNothing) {
     std::string text;
-    constexpr int kWriters = 5;
-    constexpr int kRounds = 30;
-    for (int i = 0; i < kWriters; ++i) {
+    constexpr int WRITERS = 5;
+    constexpr int ROUNDS = 30;
+    for (int i = 0; i < WRITERS; ++i) {
         text += "tag 3074257BF71900000000010" + std::to_string(i) + " memory 0000 0000\n";
     }
     std::filesystem::remove(path_);
@@ -195,12 +195,12 @@ TEST_F(FieldSaveTest, ConcurrentWritersLoseNothing) {
     Load();
 
     std::vector<pid_t> children;
-    for (int writer = 0; writer < kWriters; ++writer) {
+    for (int writer = 0; writer < WRITERS; ++writer) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             bool ok = true;
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < ROUNDS; ++round) {
                 ok = WriteTag(static_cast<size_t>(writer), 1,
                               {static_cast<uint8_t>(writer), static_cast<uint8_t>(round)}) == 1 &&
                      ok;
@@ -215,7 +215,7 @@ TEST_F(FieldSaveTest, ConcurrentWritersLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     std::string expected;
-    for (int i = 0; i < kWriters; ++i) {
+    for (int i = 0; i < WRITERS; ++i) {
         expected += "tag 3074257BF71900000000010" + std::to_string(i) + " memory 0000 0" +
                     std::to_string(i) + "1D\n";
     }

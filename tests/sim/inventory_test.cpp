@@ -10,7 +10,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::vector<uint8_t> Id(uint8_t last) {
-    std::vector<uint8_t> id = kIdA;
+    std::vector<uint8_t> id = ID_A;
     id.back() = last;
     return id;
 }
@@ -92,7 +92,7 @@ TEST_F(InventoryTest, ListedInOrderOfAddingUnlessAnOrderIsSetForThatCall) {
 }
 
 TEST_F(InventoryTest, RecordsAreFreshCopiesForEveryKindOfId) {
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
     stsim_add_tag_without_id(0, 8);
     stsim_add_tag(nullptr, 0, 0, 8);
     const uint8_t long_id[20] = {0xAB, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
@@ -100,7 +100,7 @@ TEST_F(InventoryTest, RecordsAreFreshCopiesForEveryKindOfId) {
 
     const Inventory first = Scan(reader_);
     ASSERT_EQ(first.count, 4);
-    EXPECT_EQ(IdOf(first.tags[0]), kIdA);
+    EXPECT_EQ(IdOf(first.tags[0]), ID_A);
     EXPECT_EQ(first.tags[1]->id, nullptr);
     ASSERT_NE(first.tags[2]->id, nullptr);
     EXPECT_EQ(first.tags[2]->id->length, 0u);
@@ -109,7 +109,7 @@ TEST_F(InventoryTest, RecordsAreFreshCopiesForEveryKindOfId) {
     // Scribbling over a delivered ID must not reach the tag itself.
     first.tags[0]->id->bytes[11] = 0xEE;
     const Inventory second = Scan(reader_);
-    EXPECT_EQ(IdOf(second.tags[0]), kIdA);
+    EXPECT_EQ(IdOf(second.tags[0]), ID_A);
     EXPECT_NE(second.tags, first.tags);
     EXPECT_NE(second.tags[0], first.tags[0]);
     Release(reader_, first);
@@ -127,7 +127,7 @@ TEST_F(InventoryTest, EmptyFieldStillDeliversAListToGiveBack) {
 }
 
 TEST_F(InventoryTest, OtherTagTypesFailAndDeliverNothing) {
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
     for (uint32_t type : {0u, 0x8201u, 0x0082u}) {
         Inventory inventory;
         inventory.count = 77;
@@ -140,8 +140,8 @@ TEST_F(InventoryTest, OtherTagTypesFailAndDeliverNothing) {
 }
 
 TEST_F(InventoryTest, FaultedCallsFailWithTheirStatusAndMayStillWriteTheCount) {
-    stsim_add_tag(kIdA.data(), 12, 0, 8);
-    stsim_add_tag(kIdB.data(), 12, 0, 8);
+    stsim_add_tag(ID_A.data(), 12, 0, 8);
+    stsim_add_tag(ID_B.data(), 12, 0, 8);
     stsim_fail_inventory(2, 9, 0);
     stsim_fail_inventory(3, 12, 1);
     struct Expect {

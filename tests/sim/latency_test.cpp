@@ -11,7 +11,7 @@ namespace sim_test {
 namespace {
 
 // Each delay a different power of ten, so that a sum shows which delays were spent.
-constexpr StsimLatency kDistinct{
+constexpr StsimLatency DISTINCT{
     .call_us = 1,
     .inventory_us = 10,
     .tag_us = 100,
@@ -37,13 +37,13 @@ class LatencyTest : public SdkTest {
     void SetUp() override {
         SdkTest::SetUp();
         for (uint8_t last = 1; last <= 3; ++last) {
-            std::vector<uint8_t> id = kIdA;
+            std::vector<uint8_t> id = ID_A;
             id.back() = last;
             stsim_add_tag(id.data(), 12, 0, 8);
         }
         reader_ = OpenReader();
         inventory_ = Scan(reader_);
-        stsim_set_latency(&kDistinct);
+        stsim_set_latency(&DISTINCT);
         stsim_set_virtual_latency(1);
     }
     void TearDown() override {

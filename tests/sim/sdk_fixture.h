@@ -14,9 +14,9 @@
 namespace sim_test {
 
 // IDs with the accepted prefix the build chose, like the demo field's first two.
-inline const std::vector<uint8_t> kIdA = {
+inline const std::vector<uint8_t> ID_A = {
     KORVEL_ACCEPTED_PREFIX_BYTES, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
-inline const std::vector<uint8_t> kIdB = {
+inline const std::vector<uint8_t> ID_B = {
     KORVEL_ACCEPTED_PREFIX_BYTES, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
 
 struct Inventory {

@@ -15,16 +15,16 @@
 namespace korvel::test {
 
 // The library's texts as the Windows-1251 bytes it delivers them in.
-inline const std::string kNoReaderText =
+inline const std::string NO_READER_TEXT =
     "\xD1\xF7\xE8\xF2\xFB\xE2\xE0\xF2\xE5\xEB\xFC\x20\xED\xE5\x20\xED\xE0\xE9\xE4\xE5\xED";
-inline const std::string kTagNotFoundText =
+inline const std::string TAG_NOT_FOUND_TEXT =
     "\xCD\xE5\x20\xED\xE0\xE9\xE4\xE5\xED\xE0\x20\xEC\xE5\xF2\xEA\xE0\x20";
-inline const std::string kBadPowerText = "10 < \xCC\xEE\xF9\xED\xEE\xF1\xF2\xFC > 30";
-inline const std::string kWriteErrorText =
+inline const std::string BAD_POWER_TEXT = "10 < \xCC\xEE\xF9\xED\xEE\xF1\xF2\xFC > 30";
+inline const std::string WRITE_ERROR_TEXT =
     "\xCE\xF8\xE8\xE1\xEA\xE0\x20\xE7\xE0\xEF\xE8\xF1\xE8\x20\xEF\xE0\xEC\xFF\xF2\xE8";
-inline const std::string kReadErrorText =
+inline const std::string READ_ERROR_TEXT =
     "\xCE\xF8\xE8\xE1\xEA\xE0\x20\xF7\xF2\xE5\xED\xE8\xFF\x20\xEF\xE0\xEC\xFF\xF2\xE8";
-inline const std::string kBadRecordText =
+inline const std::string BAD_RECORD_TEXT =
     "\xCD\xE5\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xE0\xFF\x20\xEC\xE5\xF2\xEA\xE0";
 
 // What GetError reports, read without changing it.

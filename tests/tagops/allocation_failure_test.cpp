@@ -41,7 +41,7 @@ class AllocationFailureTest : public TagOpsTest, public ::testing::WithParamInte
         StdoutCapture quiet;
         CloseReader();
         stsim_reset();
-        PutRecord(AddTag(SIGNED), ValidRecord(SIGNED, kExampleDay, 7));
+        PutRecord(AddTag(SIGNED), ValidRecord(SIGNED, EXAMPLE_DAY, 7));
         AddTag(UNSIGNED);
         AddTag(FOREIGN);
         if (!GetParam().opens_reader) {

@@ -18,10 +18,10 @@ namespace {
 
 using ::korvel::test::PrintTo;
 
-const IdBytes kWanted = AcceptedId(0xA1);
-const std::string kWantedText = HexOf(kWanted);
-const IdBytes kOther = AcceptedId(0xB2);
-const IdBytes kForeign = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
+const IdBytes WANTED = AcceptedId(0xA1);
+const std::string WANTED_TEXT = HexOf(WANTED);
+const IdBytes OTHER = AcceptedId(0xB2);
+const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
 
 // An accepted ID whose 12 bytes XOR to 0 (the prefix twice): the all-zero record's check byte
 // works out right for it, so only the zero test refuses that record.
@@ -31,9 +31,9 @@ IdBytes ZeroXorId() {
     id.insert(id.end(), again.begin(), again.end());
     return id;
 }
-const IdBytes kZeroXor = ZeroXorId();
+const IdBytes ZERO_XOR = ZeroXorId();
 
-constexpr char kEarlier[] = "abc";
+constexpr char EARLIER[] = "abc";
 
 std::string LowerCase(std::string text) {
     for (char& c : text) {
@@ -70,7 +70,7 @@ TEST_P(CheckOutcomeTest, ResultStatusTextAndBuffer) {
     c.field();
     char buffer[256] = "abc";
     EXPECT_EQ(CheckTag(c.wanted.c_str(), buffer), c.result);
-    EXPECT_EQ(std::string(buffer), kEarlier + c.appended);
+    EXPECT_EQ(std::string(buffer), EARLIER + c.appended);
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, c.status);
     EXPECT_EQ(report.text, c.text);
@@ -78,83 +78,82 @@ TEST_P(CheckOutcomeTest, ResultStatusTextAndBuffer) {
     EXPECT_TRUE(FakePlatform::Pauses().empty());
 }
 
-const std::string kNotFound = kTagNotFoundText + kWantedText;
-const std::string kSigned = std::string("/1/") + kExampleDate;
+const std::string NOT_FOUND = TAG_NOT_FOUND_TEXT + WANTED_TEXT;
+const std::string SIGNED = std::string("/1/") + EXAMPLE_DATE;
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, CheckOutcomeTest,
     ::testing::Values(
-        CheckCase{"Signed", [] { AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 1)); },
-                  kWantedText, 1, 1, "", kSigned},
-        CheckCase{"Mark0", [] { AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 0)); },
-                  kWantedText, 1, 1, "", std::string("/0/") + kExampleDate},
-        CheckCase{"Mark255",
-                  [] { AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 255)); },
-                  kWantedText, 1, 1, "", std::string("/255/") + kExampleDate},
-        CheckCase{"DayZero", [] { AddRecordedTag(kWanted, ValidRecord(kWanted, 0, 7)); },
-                  kWantedText, 1, 1, "", "/7/"},
+        CheckCase{"Signed", [] { AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 1)); },
+                  WANTED_TEXT, 1, 1, "", SIGNED},
+        CheckCase{"Mark0", [] { AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 0)); },
+                  WANTED_TEXT, 1, 1, "", std::string("/0/") + EXAMPLE_DATE},
+        CheckCase{"Mark255", [] { AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 255)); },
+                  WANTED_TEXT, 1, 1, "", std::string("/255/") + EXAMPLE_DATE},
+        CheckCase{"DayZero", [] { AddRecordedTag(WANTED, ValidRecord(WANTED, 0, 7)); }, WANTED_TEXT,
+                  1, 1, "", "/7/"},
         CheckCase{"Cleared",
                   [] {
-                      AddRecordedTag(kWanted, {0, 0, 0, 0});
+                      AddRecordedTag(WANTED, {0, 0, 0, 0});
                   },
-                  kWantedText, 0, 1, kBadRecordText, ""},
+                  WANTED_TEXT, 0, 1, BAD_RECORD_TEXT, ""},
         CheckCase{"ClearedWhereZerosWouldVerify",
                   [] {
-                      ASSERT_EQ(ValidRecord(kZeroXor, 0, 0), (RecordBytes{0, 0, 0, 0}));
-                      AddRecordedTag(kZeroXor, {0, 0, 0, 0});
+                      ASSERT_EQ(ValidRecord(ZERO_XOR, 0, 0), (RecordBytes{0, 0, 0, 0}));
+                      AddRecordedTag(ZERO_XOR, {0, 0, 0, 0});
                   },
-                  HexOf(kZeroXor), 0, 1, kBadRecordText, ""},
+                  HexOf(ZERO_XOR), 0, 1, BAD_RECORD_TEXT, ""},
         CheckCase{"WrongCheckByte",
                   [] {
-                      const RecordBytes good = ValidRecord(kWanted, kExampleDay, 1);
-                      AddRecordedTag(kWanted, WithCheck(good, good[3] ^ 0x01));
+                      const RecordBytes good = ValidRecord(WANTED, EXAMPLE_DAY, 1);
+                      AddRecordedTag(WANTED, WithCheck(good, good[3] ^ 0x01));
                   },
-                  kWantedText, 0, 1, kBadRecordText, ""},
+                  WANTED_TEXT, 0, 1, BAD_RECORD_TEXT, ""},
         CheckCase{"RecordOfAnotherTag",
-                  [] { AddRecordedTag(kWanted, ValidRecord(kOther, kExampleDay, 1)); }, kWantedText,
-                  0, 1, kBadRecordText, ""},
+                  [] { AddRecordedTag(WANTED, ValidRecord(OTHER, EXAMPLE_DAY, 1)); }, WANTED_TEXT,
+                  0, 1, BAD_RECORD_TEXT, ""},
         // Block 1 returns one byte: three bytes cannot verify.
         CheckCase{"ShortRecord",
                   [] {
-                      const int tag = AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 1));
+                      const int tag = AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 1));
                       stsim_short_block_read(tag, 1, 1);
                   },
-                  kWantedText, 0, 1, kBadRecordText, ""},
-        CheckCase{"ReadFailsOnBlock0", [] { stsim_fail_block(AddTag(kWanted), 0, 0, 0, 0x61); },
-                  kWantedText, 0, 0x61, kReadErrorText, ""},
-        CheckCase{"ReadFailsOnBlock1", [] { stsim_fail_block(AddTag(kWanted), 1, 0, 0, 0x62); },
-                  kWantedText, 0, 0x62, kReadErrorText, ""},
+                  WANTED_TEXT, 0, 1, BAD_RECORD_TEXT, ""},
+        CheckCase{"ReadFailsOnBlock0", [] { stsim_fail_block(AddTag(WANTED), 0, 0, 0, 0x61); },
+                  WANTED_TEXT, 0, 0x61, READ_ERROR_TEXT, ""},
+        CheckCase{"ReadFailsOnBlock1", [] { stsim_fail_block(AddTag(WANTED), 1, 0, 0, 0x62); },
+                  WANTED_TEXT, 0, 0x62, READ_ERROR_TEXT, ""},
         CheckCase{"LowerCaseWanted",
-                  [] { AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 1)); },
-                  LowerCase(kWantedText), 0, 1, "", ""},
-        CheckCase{"FieldWithoutWanted", [] { AddTag(kOther); }, kWantedText, 0, 1, "", ""},
-        CheckCase{"OnlyForeignTags", [] { AddTag(kForeign); }, HexOf(kForeign), 0, 1, "", ""},
-        CheckCase{"EmptyField", [] {}, kWantedText, 0, 6, kNotFound, ""},
-        CheckCase{"EmptyWantedEmptyField", [] {}, "", 0, 6, kTagNotFoundText, ""},
-        CheckCase{"EmptyWantedAmongTags", [] { AddTag(kWanted); }, "", 0, 1, "", ""},
+                  [] { AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 1)); },
+                  LowerCase(WANTED_TEXT), 0, 1, "", ""},
+        CheckCase{"FieldWithoutWanted", [] { AddTag(OTHER); }, WANTED_TEXT, 0, 1, "", ""},
+        CheckCase{"OnlyForeignTags", [] { AddTag(FOREIGN); }, HexOf(FOREIGN), 0, 1, "", ""},
+        CheckCase{"EmptyField", [] {}, WANTED_TEXT, 0, 6, NOT_FOUND, ""},
+        CheckCase{"EmptyWantedEmptyField", [] {}, "", 0, 6, TAG_NOT_FOUND_TEXT, ""},
+        CheckCase{"EmptyWantedAmongTags", [] { AddTag(WANTED); }, "", 0, 1, "", ""},
         // Without a count the failure looks like an empty field; with one it keeps its status.
         CheckCase{"InventoryFailsWithoutCount",
                   [] {
-                      AddTag(kWanted);
+                      AddTag(WANTED);
                       stsim_fail_inventory(0, 0x45, 0);
                   },
-                  kWantedText, 0, 6, kNotFound, ""},
+                  WANTED_TEXT, 0, 6, NOT_FOUND, ""},
         CheckCase{"InventoryFailsWithCount",
                   [] {
-                      AddTag(kWanted);
+                      AddTag(WANTED);
                       stsim_fail_inventory(0, 0x45, 1);
                   },
-                  kWantedText, 0, 0x45, "", ""}),
+                  WANTED_TEXT, 0, 0x45, "", ""}),
     CaseName());
 
 using CheckTagTest = TagOpsTest;
 
 TEST_F(CheckTagTest, NullIdOrBufferReturnsBeforeAnySdkCall) {
-    AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 1));
+    AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 1));
     char buffer[64] = "abc";
     SetPower(40);  // leaves a failure for the checks to reset
     stsim_clear_calls();
-    EXPECT_EQ(CheckTag(kWantedText.c_str(), nullptr), 0);
+    EXPECT_EQ(CheckTag(WANTED_TEXT.c_str(), nullptr), 0);
     EXPECT_EQ(LastError().status, 1);
     EXPECT_EQ(LastError().text, "");
     EXPECT_EQ(CheckTag(nullptr, buffer), 0);
@@ -166,9 +165,9 @@ TEST_F(CheckTagTest, NullIdOrBufferReturnsBeforeAnySdkCall) {
 TEST_F(CheckTagTest, NoReader) {
     CloseReader();
     char buffer[64] = "abc";
-    EXPECT_EQ(CheckTag(kWantedText.c_str(), buffer), 0);
+    EXPECT_EQ(CheckTag(WANTED_TEXT.c_str(), buffer), 0);
     EXPECT_EQ(LastError().status, 2);
-    EXPECT_EQ(LastError().text, kNoReaderText);
+    EXPECT_EQ(LastError().text, NO_READER_TEXT);
     EXPECT_EQ(std::string(buffer), "abc");
 }
 
@@ -184,20 +183,20 @@ TEST_F(CheckTagTest, OnlyTheFirstMatchingEntryIsRead) {
          [](int first) {
              PutRecord(first, {0, 0, 0, 0});
          },
-         kBadRecordText},
-        {"unreadable", [](int first) { stsim_fail_block(first, 0, 0, 0, 0x63); }, kReadErrorText},
+         BAD_RECORD_TEXT},
+        {"unreadable", [](int first) { stsim_fail_block(first, 0, 0, 0, 0x63); }, READ_ERROR_TEXT},
     };
     for (const Case& c : cases) {
         CloseReader();
         stsim_reset();
         OpenSimReader();
-        AddTag(kOther);
-        const int first = AddTag(kWanted);
-        AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 1));
+        AddTag(OTHER);
+        const int first = AddTag(WANTED);
+        AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 1));
         c.spoil(first);
         const std::uint32_t held = stsim_outstanding();
         char buffer[64] = "";
-        EXPECT_EQ(CheckTag(kWantedText.c_str(), buffer), 0) << c.name;
+        EXPECT_EQ(CheckTag(WANTED_TEXT.c_str(), buffer), 0) << c.name;
         EXPECT_EQ(LastError().text, c.text) << c.name;
         StsimCall call{};
         for (std::size_t i = 0; stsim_call(i, &call) != 0; ++i) {
@@ -215,11 +214,11 @@ TEST_F(CheckTagTest, OnlyTheFirstMatchingEntryIsRead) {
 TEST_F(CheckTagTest, NeitherSetsPowerNorLogsBeyondBadMask) {
     Power1 = 15;
     Power2 = 20;
-    AddTag(kForeign);
-    AddRecordedTag(kWanted, ValidRecord(kWanted, kExampleDay, 1));
+    AddTag(FOREIGN);
+    AddRecordedTag(WANTED, ValidRecord(WANTED, EXAMPLE_DAY, 1));
     StdoutCapture capture;
     char buffer[64] = "";
-    EXPECT_EQ(CheckTag(kWantedText.c_str(), buffer), 1) << Explain();
+    EXPECT_EQ(CheckTag(WANTED_TEXT.c_str(), buffer), 1) << Explain();
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"** Bad mask. Tag skipped."});
     EXPECT_EQ(stsim_count_calls("SkyeTek_SetSystemParameter"), 0u);
     EXPECT_EQ(stsim_count_calls("SkyeTek_GetTags"), 1u);
@@ -228,26 +227,26 @@ TEST_F(CheckTagTest, NeitherSetsPowerNorLogsBeyondBadMask) {
 // 2009-03-15 10:00 at UTC+3: the record carries day 0x0491, mark 1 and the check byte of
 // the ID; it checks as /1/2009-03-15 and survives a survey; clearing refuses it.
 TEST_F(CheckTagTest, WorkedExampleSignCheckClear) {
-    const int tag = AddTag(kWanted);
-    ASSERT_EQ(SignTag(kWantedText.c_str()), 1) << Explain();
+    const int tag = AddTag(WANTED);
+    ASSERT_EQ(SignTag(WANTED_TEXT.c_str()), 1) << Explain();
     EXPECT_EQ(RecordOf(tag),
-              (RecordBytes{0x04, 0x91, 0x01, ExpectedCheck(kWanted, 0x04, 0x91, 0x01)}));
+              (RecordBytes{0x04, 0x91, 0x01, ExpectedCheck(WANTED, 0x04, 0x91, 0x01)}));
 
     char checked[64] = "";
-    EXPECT_EQ(CheckTag(kWantedText.c_str(), checked), 1) << Explain();
+    EXPECT_EQ(CheckTag(WANTED_TEXT.c_str(), checked), 1) << Explain();
     EXPECT_EQ(std::string(checked), "/1/2009-03-15");
 
     char surveyed[128] = "";
     EXPECT_EQ(ReadTags(surveyed, 1), 1);
-    EXPECT_EQ(std::string(surveyed), kWantedText + ":2009-03-15;");
+    EXPECT_EQ(std::string(surveyed), WANTED_TEXT + ":2009-03-15;");
 
-    ASSERT_EQ(ClearSign(kWantedText.c_str()), 1) << Explain();
+    ASSERT_EQ(ClearSign(WANTED_TEXT.c_str()), 1) << Explain();
     EXPECT_EQ(RecordOf(tag), (RecordBytes{0, 0, 0, 0}));
     char cleared[64] = "";
-    EXPECT_EQ(CheckTag(kWantedText.c_str(), cleared), 0);
+    EXPECT_EQ(CheckTag(WANTED_TEXT.c_str(), cleared), 0);
     EXPECT_EQ(std::string(cleared), "");
     EXPECT_EQ(LastError().status, 1);
-    EXPECT_EQ(LastError().text, kBadRecordText);
+    EXPECT_EQ(LastError().text, BAD_RECORD_TEXT);
 }
 
 }  // namespace

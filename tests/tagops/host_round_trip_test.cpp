@@ -89,7 +89,7 @@ TEST_F(HostRoundTripTest, SignCheckSurveyClear) {
     EXPECT_EQ(std::string(cleared), "");
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, KORVEL_STATUS_SUCCESS);
-    EXPECT_EQ(report.text, kBadRecordText);
+    EXPECT_EQ(report.text, BAD_RECORD_TEXT);
 
     char listed[128] = "";
     EXPECT_EQ(ReadTags(listed, 1), 1);
@@ -102,7 +102,7 @@ TEST_F(HostRoundTripTest, MissingTagIsReportedWithItsId) {
     EXPECT_EQ(SignTag(id.c_str()), 0);
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, KORVEL_STATUS_TAG_NOT_FOUND);
-    EXPECT_EQ(report.text, kTagNotFoundText + id);
+    EXPECT_EQ(report.text, TAG_NOT_FOUND_TEXT + id);
 }
 
 }  // namespace

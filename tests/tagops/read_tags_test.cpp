@@ -18,10 +18,10 @@ namespace {
 
 using ::korvel::test::PrintTo;
 
-const IdBytes kA = AcceptedId(0xA1);
-const IdBytes kB = AcceptedId(0xB2);
-const IdBytes kForeign = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
-const std::string kDate = kExampleDate;
+const IdBytes A = AcceptedId(0xA1);
+const IdBytes B = AcceptedId(0xB2);
+const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
+const std::string DATE = EXAMPLE_DATE;
 
 std::string Entry(const IdBytes& id, const std::string& date) {
     return HexOf(id) + ":" + date + ";";
@@ -29,7 +29,7 @@ std::string Entry(const IdBytes& id, const std::string& date) {
 
 int AddSignedTag(const IdBytes& id, std::int32_t min_power_db = 0) {
     const int tag = AddTag(id, min_power_db);
-    PutRecord(tag, ValidRecord(id, kExampleDay, 1));
+    PutRecord(tag, ValidRecord(id, EXAMPLE_DAY, 1));
     return tag;
 }
 
@@ -40,18 +40,18 @@ void SetOrder(std::uint32_t call, const std::vector<int>& tags) {
 using ReadTagsTest = TagOpsTest;
 
 TEST_F(ReadTagsTest, TwoAttemptSurveyLogsAndPausesAfterEach) {
-    AddSignedTag(kA);
+    AddSignedTag(A);
     StdoutCapture capture;
     char buffer[256] = "";
     EXPECT_EQ(ReadTags(buffer, 2), 1);
-    const std::string tag_line = "** Tag: " + HexOf(kA);
+    const std::string tag_line = "** Tag: " + HexOf(A);
     EXPECT_EQ(capture.Lines(),
               (std::vector<std::string>{"** ReadTags", "** Powers are equal. Using default: 15",
                                         "** Reading tags. Number of attempts = 2",
                                         "** Attempt 1 of 2", "** Found 1 tag(s).", tag_line,
                                         "** Attempt 2 of 2", "** Found 1 tag(s).", tag_line}));
     EXPECT_EQ(FakePlatform::Pauses(), (std::vector<std::uint32_t>{100, 100}));
-    EXPECT_EQ(std::string(buffer), Entry(kA, kDate));
+    EXPECT_EQ(std::string(buffer), Entry(A, DATE));
     EXPECT_EQ(PowerAndInventoryTrail(), (std::vector<std::string>{"inventory", "inventory"}));
 }
 
@@ -60,12 +60,12 @@ TEST_F(ReadTagsTest, TwoAttemptSurveyLogsAndPausesAfterEach) {
 TEST_F(ReadTagsTest, DifferentPowersRunBothSeries) {
     Power1 = 15;
     Power2 = 20;
-    AddSignedTag(kB, 20);
-    AddSignedTag(kA);
+    AddSignedTag(B, 20);
+    AddSignedTag(A);
     StdoutCapture capture;
     char buffer[256] = "";
     EXPECT_EQ(ReadTags(buffer, 1), 1);
-    EXPECT_EQ(std::string(buffer), Entry(kA, kDate) + Entry(kB, kDate));
+    EXPECT_EQ(std::string(buffer), Entry(A, DATE) + Entry(B, DATE));
     EXPECT_EQ(PowerAndInventoryTrail(),
               (std::vector<std::string>{"power=100", "inventory", "power=150", "inventory"}));
     EXPECT_EQ(FakePlatform::Pauses(), (std::vector<std::uint32_t>{100, 100}));
@@ -79,7 +79,7 @@ TEST_F(ReadTagsTest, DifferentPowersRunBothSeries) {
 }
 
 TEST_F(ReadTagsTest, NoAttemptsRunNoInventory) {
-    AddSignedTag(kA);
+    AddSignedTag(A);
     struct Case {
         std::int32_t power2;
         int attempts;
@@ -129,7 +129,7 @@ TEST_F(ReadTagsTest, EmptyFieldReleasesEveryListAndPauses) {
 }
 
 TEST_F(ReadTagsTest, FailedInventoriesStillPauseAndLeaveTheLastStatus) {
-    AddSignedTag(kA);
+    AddSignedTag(A);
     stsim_fail_inventory(1, 0x41, 0);
     stsim_fail_inventory(2, 0x42, 1);
     stsim_fail_inventory(3, 0x43, 0);
@@ -171,69 +171,69 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SurveyCase{"OrderOfFirstListing",
                    [] {
-                       const int a = AddSignedTag(kA);
-                       const int b = AddSignedTag(kB);
+                       const int a = AddSignedTag(A);
+                       const int b = AddSignedTag(B);
                        SetOrder(1, {a, b});
                        SetOrder(2, {b, a});
                    },
-                   Entry(kA, kDate) + Entry(kB, kDate), 1},
+                   Entry(A, DATE) + Entry(B, DATE), 1},
         // Two simulated tags share one ID, so the second attempt reads another record.
         SurveyCase{"LaterReadThatFailsVerificationEmptiesTheDate",
                    [] {
-                       const int good = AddSignedTag(kA);
-                       const int spoilt = AddTag(kA);
-                       PutRecord(spoilt, ValidRecord(kB, kExampleDay, 1));
+                       const int good = AddSignedTag(A);
+                       const int spoilt = AddTag(A);
+                       PutRecord(spoilt, ValidRecord(B, EXAMPLE_DAY, 1));
                        SetOrder(1, {good});
                        SetOrder(2, {spoilt});
                    },
-                   Entry(kA, ""), 1},
+                   Entry(A, ""), 1},
         SurveyCase{"LaterReadGivesTheDate",
                    [] {
-                       const int cleared = AddTag(kA);
-                       const int good = AddSignedTag(kA);
+                       const int cleared = AddTag(A);
+                       const int good = AddSignedTag(A);
                        SetOrder(1, {cleared});
                        SetOrder(2, {good});
                    },
-                   Entry(kA, kDate), 1},
+                   Entry(A, DATE), 1},
         // Block 0 reads from the second attempt on fail: the first attempt's date stays.
         SurveyCase{"LaterReadFailureKeepsTheDate",
                    [] {
-                       const int a = AddSignedTag(kA);
+                       const int a = AddSignedTag(A);
                        for (std::uint32_t attempt = 2; attempt <= 5; ++attempt) {
                            stsim_fail_block(a, 0, 0, attempt, 0x71);
                        }
                    },
-                   Entry(kA, kDate), 0x71},
+                   Entry(A, DATE), 0x71},
         SurveyCase{"NeverReadNeverListed",
                    [] {
-                       const int a = AddSignedTag(kA);
-                       AddSignedTag(kB);
+                       const int a = AddSignedTag(A);
+                       AddSignedTag(B);
                        stsim_fail_block(a, 1, 0, 0, 0x72);
                    },
-                   Entry(kB, kDate), 1},
+                   Entry(B, DATE), 1},
         SurveyCase{"LastReadFailureIsTheStatus",
                    [] {
-                       AddSignedTag(kA);
-                       stsim_fail_block(AddSignedTag(kB), 1, 0, 0, 0x72);
+                       AddSignedTag(A);
+                       stsim_fail_block(AddSignedTag(B), 1, 0, 0, 0x72);
                    },
-                   Entry(kA, kDate), 0x72},
+                   Entry(A, DATE), 0x72},
         // The last attempt's inventory succeeds and lists no accepted tag: its 1 stands.
         SurveyCase{"LastAttemptWithoutAcceptedTagLeavesSuccess",
                    [] {
-                       AddTag(kForeign);
+                       AddTag(FOREIGN);
                        stsim_fail_inventory(1, 0x73, 0);
                    },
                    "", 1},
-        SurveyCase{"ClearedTagHasEmptyDate", [] { AddTag(kA); }, Entry(kA, ""), 1},
+        SurveyCase{"ClearedTagHasEmptyDate", [] { AddTag(A); }, Entry(A, ""), 1},
         SurveyCase{"ForeignTagNeverListed",
                    [] {
-                       const int foreign = AddTag(kForeign);
-                       PutRecord(foreign, ValidRecord(kForeign, kExampleDay, 1));
-                       AddSignedTag(kB);
+                       const int foreign = AddTag(FOREIGN);
+                       PutRecord(foreign, ValidRecord(FOREIGN, EXAMPLE_DAY, 1));
+                       AddSignedTag(B);
                    },
-                   Entry(kB, kDate), 1},
+                   Entry(B, DATE), 1},
         SurveyCase{"DayZeroVerifiesWithEmptyDate",
-                   [] { PutRecord(AddTag(kA), ValidRecord(kA, 0, 1)); }, Entry(kA, ""), 1}),
+                   [] { PutRecord(AddTag(A), ValidRecord(A, 0, 1)); }, Entry(A, ""), 1}),
     CaseName());
 
 TEST_F(ReadTagsTest, ListGrowsPastTenTags) {
@@ -241,7 +241,7 @@ TEST_F(ReadTagsTest, ListGrowsPastTenTags) {
     for (std::uint8_t serial = 0; serial < 12; ++serial) {
         const IdBytes id = AcceptedId(serial);
         AddSignedTag(id);
-        expected += Entry(id, kDate);
+        expected += Entry(id, DATE);
     }
     char buffer[1024] = "";
     EXPECT_EQ(ReadTags(buffer, 1), 1);
@@ -249,25 +249,25 @@ TEST_F(ReadTagsTest, ListGrowsPastTenTags) {
 }
 
 TEST_F(ReadTagsTest, ListFollowsWhatTheBufferHeld) {
-    AddSignedTag(kA);
-    AddTag(kB);
+    AddSignedTag(A);
+    AddTag(B);
     char buffer[256] = "XYZ;";
     EXPECT_EQ(ReadTags(buffer, 1), 1);
-    EXPECT_EQ(std::string(buffer), "XYZ;" + Entry(kA, kDate) + Entry(kB, ""));
+    EXPECT_EQ(std::string(buffer), "XYZ;" + Entry(A, DATE) + Entry(B, ""));
 }
 
 // A rejected Power2 does not stop the second series; its text is what the host sees.
 TEST_F(ReadTagsTest, Power2OutOfRangeStillRunsBothSeries) {
     Power1 = 15;
     Power2 = 40;
-    AddSignedTag(kA);
+    AddSignedTag(A);
     struct Case {
         int attempts;
         std::int32_t status;
         std::size_t inventories;
         std::string listed;
     };
-    const Case cases[] = {{1, 1, 2, Entry(kA, kDate)}, {0, 8, 0, ""}};
+    const Case cases[] = {{1, 1, 2, Entry(A, DATE)}, {0, 8, 0, ""}};
     for (const Case& c : cases) {
         stsim_clear_calls();
         char buffer[128] = "";
@@ -275,12 +275,12 @@ TEST_F(ReadTagsTest, Power2OutOfRangeStillRunsBothSeries) {
         EXPECT_EQ(std::string(buffer), c.listed);
         EXPECT_EQ(stsim_count_calls("SkyeTek_GetTags"), c.inventories);
         EXPECT_EQ(LastError().status, c.status);
-        EXPECT_EQ(LastError().text, kBadPowerText);
+        EXPECT_EQ(LastError().text, BAD_POWER_TEXT);
     }
 }
 
 TEST_F(ReadTagsTest, NotStartedWithoutBufferOrReader) {
-    AddSignedTag(kA);
+    AddSignedTag(A);
     SetPower(40);  // leaves a failure for the check to reset
     stsim_clear_calls();
     StdoutCapture capture;
@@ -293,7 +293,7 @@ TEST_F(ReadTagsTest, NotStartedWithoutBufferOrReader) {
     char buffer[64] = "abc";
     EXPECT_EQ(ReadTags(buffer, 2), 0);
     EXPECT_EQ(LastError().status, 2);
-    EXPECT_EQ(LastError().text, kNoReaderText);
+    EXPECT_EQ(LastError().text, NO_READER_TEXT);
     EXPECT_EQ(std::string(buffer), "abc");
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_TRUE(FakePlatform::Pauses().empty());

@@ -27,9 +27,9 @@ void Fill(ByteArray& array, const Bytes& bytes) {
 Bytes Contents(const ByteArray& array) { return Bytes(array.begin(), array.end()); }
 
 // The worked example: a zone of UTC+3, 2009-03-15 10:00 local is 07:00 UTC.
-constexpr char kUtcPlus3[] = "UTC-3";
-constexpr std::int64_t kExampleNow = 1237100400;
-constexpr char kExampleId[] = "1122334455667788990A0B0C";
+constexpr char UTC_PLUS_3[] = "UTC-3";
+constexpr std::int64_t EXAMPLE_NOW = 1237100400;
+constexpr char EXAMPLE_ID[] = "1122334455667788990A0B0C";
 
 // ---- ID text ------------------------------------------------------------------------------
 
@@ -42,7 +42,7 @@ TEST(TagIdTextTest, TwoUpperCaseDigitsPerByte) {
         {{0x0A, 0xFF, 0x00}, "0AFF00"},
         {{0xAB, 0x0C}, "AB0C"},
         {{}, ""},
-        {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x0A, 0x0B, 0x0C}, kExampleId},
+        {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x0A, 0x0B, 0x0C}, EXAMPLE_ID},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TagIdText(c.id.data(), static_cast<std::uint32_t>(c.id.size())), c.text);
@@ -72,13 +72,13 @@ TEST(AcceptedPrefixTest, OnlyTextsStartingWithIt) {
 }
 
 TEST(MatchesWantedIdTest, WholeTextCaseSensitive) {
-    const std::string id = kExampleId;
+    const std::string id = EXAMPLE_ID;
     struct Case {
         const char* wanted;
         bool matches;
     };
     const Case cases[] = {
-        {kExampleId, true},
+        {EXAMPLE_ID, true},
         {"1122334455667788990a0b0c", false},
         {"1122334455667788990A0B0C ", false},
         {"1122334455667788990A0B", false},
@@ -100,14 +100,14 @@ TEST(CheckByteTest, XorOfRecordAndFirstTwelveIdBytes) {
         std::uint8_t check;
     };
     const Case cases[] = {
-        {"worked example", {0x04, 0x91, 0x01}, kExampleId, 0x88},
+        {"worked example", {0x04, 0x91, 0x01}, EXAMPLE_ID, 0x88},
         {"other last ID byte", {0x04, 0x91, 0x01}, "1122334455667788990A0B0D", 0x89},
         {"lower case reads a-f as 0", {0x04, 0x91, 0x01}, "1122334455667788990a0b0c", 0x85},
         {"characters after the 24th ignored",
          {0x04, 0x91, 0x01},
          "1122334455667788990A0B0CFFEE",
          0x88},
-        {"zero record", {0x00, 0x00, 0x00, 0x00}, kExampleId, 0x1C},
+        {"zero record", {0x00, 0x00, 0x00, 0x00}, EXAMPLE_ID, 0x1C},
         // Positions past a short text count as 0: 04 ^ 91 ^ 01 ^ 11 ^ 22 ^ 30.
         {"short text, odd length",
          {0x04, 0x91, 0x01},
@@ -131,13 +131,13 @@ TEST(VerifySignRecordTest, AcceptsOnlyFourBytesWithTheirCheckByte) {
         bool verifies;
     };
     const Case cases[] = {
-        {"worked example", {0x04, 0x91, 0x01, 0x88}, kExampleId, true},
+        {"worked example", {0x04, 0x91, 0x01, 0x88}, EXAMPLE_ID, true},
         {"other ID", {0x04, 0x91, 0x01, 0x88}, "1122334455667788990A0B0D", false},
-        {"mark changed", {0x04, 0x91, 0x02, 0x88}, kExampleId, false},
-        {"day changed", {0x04, 0x92, 0x01, 0x88}, kExampleId, false},
-        {"extra bytes ignored", {0x04, 0x91, 0x01, 0x88, 0x77}, kExampleId, true},
-        {"cleared record", {0x00, 0x00, 0x00, 0x00}, kExampleId, false},
-        {"three bytes", {0x04, 0x91, 0x01}, kExampleId, false},
+        {"mark changed", {0x04, 0x91, 0x02, 0x88}, EXAMPLE_ID, false},
+        {"day changed", {0x04, 0x92, 0x01, 0x88}, EXAMPLE_ID, false},
+        {"extra bytes ignored", {0x04, 0x91, 0x01, 0x88, 0x77}, EXAMPLE_ID, true},
+        {"cleared record", {0x00, 0x00, 0x00, 0x00}, EXAMPLE_ID, false},
+        {"three bytes", {0x04, 0x91, 0x01}, EXAMPLE_ID, false},
         // 00 00 00 would check as 00 with the empty text: only the missing byte 3 refuses it.
         {"three zero bytes, empty text", {0x00, 0x00, 0x00}, "", false},
         {"no bytes", {}, "", false},
@@ -181,7 +181,7 @@ struct ZoneEpoch {
 TEST_F(FixedClockTest, SignEpochIsLocalStandardMidnight) {
     const ZoneEpoch cases[] = {
         {"UTC0", 1136073600},
-        {kUtcPlus3, 1136073600 - 3 * 3600},
+        {UTC_PLUS_3, 1136073600 - 3 * 3600},
         {"EST5EDT,M3.2.0,M11.1.0", 1136073600 + 5 * 3600},
 #if !defined(_WIN32)
         // January is summer on the southern half: standard time all the same. (The Windows C
@@ -196,7 +196,7 @@ TEST_F(FixedClockTest, SignEpochIsLocalStandardMidnight) {
 }
 
 TEST_F(FixedClockTest, DaysSinceEpochTruncatesTowardZero) {
-    ScopedTimeZone zone(kUtcPlus3);
+    ScopedTimeZone zone(UTC_PLUS_3);
     const std::int64_t epoch = SignEpoch();
     struct Case {
         std::int64_t offset;
@@ -209,7 +209,7 @@ TEST_F(FixedClockTest, DaysSinceEpochTruncatesTowardZero) {
         {-86400 * 5 / 2, -2},
         {86399, 0},
         {86400, 1},
-        {kExampleNow - epoch, 1169},
+        {EXAMPLE_NOW - epoch, 1169},
         // Past 2038-01-19 the count goes on: 2100-01-01 00:00 local.
         {34333LL * 86400, 34333},
         {65536LL * 86400 + 10, 65536},
@@ -221,7 +221,7 @@ TEST_F(FixedClockTest, DaysSinceEpochTruncatesTowardZero) {
 }
 
 TEST_F(FixedClockTest, BuildSignRecordOfDayMarkAndCheck) {
-    ScopedTimeZone zone(kUtcPlus3);
+    ScopedTimeZone zone(UTC_PLUS_3);
     const std::int64_t epoch = SignEpoch();
     struct Case {
         const char* name;
@@ -230,14 +230,14 @@ TEST_F(FixedClockTest, BuildSignRecordOfDayMarkAndCheck) {
         Bytes record;
     };
     const Case cases[] = {
-        {"worked example", kExampleNow, 1, {0x04, 0x91, 0x01, 0x88}},
+        {"worked example", EXAMPLE_NOW, 1, {0x04, 0x91, 0x01, 0x88}},
         {"mark keeps its low byte",
-         kExampleNow,
+         EXAMPLE_NOW,
          0x1FF,
          {0x04, 0x91, 0xFF, 0x04 ^ 0x91 ^ 0xFF ^ 0x1C}},
-        {"mark 0 still signs", kExampleNow, 0, {0x04, 0x91, 0x00, 0x04 ^ 0x91 ^ 0x1C}},
+        {"mark 0 still signs", EXAMPLE_NOW, 0, {0x04, 0x91, 0x00, 0x04 ^ 0x91 ^ 0x1C}},
         {"mark 0xFFFFFFFE signs",
-         kExampleNow,
+         EXAMPLE_NOW,
          0xFFFFFFFE,
          {0x04, 0x91, 0xFE, 0x04 ^ 0x91 ^ 0xFE ^ 0x1C}},
         {"on the epoch day", epoch + 3600, 1, {0x00, 0x00, 0x01, 0x01 ^ 0x1C}},
@@ -249,14 +249,14 @@ TEST_F(FixedClockTest, BuildSignRecordOfDayMarkAndCheck) {
          epoch + 65537LL * 86400,
          1,
          {0x00, 0x01, 0x01, 0x01 ^ 0x01 ^ 0x1C}},
-        {"cleared", kExampleNow, CLEAR_MARK, Bytes(10, 0)},
+        {"cleared", EXAMPLE_NOW, CLEAR_MARK, Bytes(10, 0)},
     };
     for (const Case& c : cases) {
         FakePlatform::Now() = c.now;
         ByteArray record;
         Fill(record, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});  // emptied first, storage kept
         const std::uint32_t capacity = record.Capacity();
-        BuildSignRecord(record, kExampleId, c.mark);
+        BuildSignRecord(record, EXAMPLE_ID, c.mark);
         EXPECT_EQ(Contents(record), c.record) << c.name;
         EXPECT_EQ(record.Capacity(), capacity) << c.name;
     }
@@ -266,23 +266,23 @@ TEST_F(FixedClockTest, BuildSignRecordOfDayMarkAndCheck) {
 int clock_readings = 0;
 std::int64_t CountingClock() {
     ++clock_readings;
-    return kExampleNow;
+    return EXAMPLE_NOW;
 }
 
 TEST(BuildSignRecordClearTest, ClearingDoesNotReadTheClock) {
     const platform::Clock previous = platform::SetClock(&CountingClock);
     clock_readings = 0;
     ByteArray record;
-    BuildSignRecord(record, kExampleId, CLEAR_MARK);
+    BuildSignRecord(record, EXAMPLE_ID, CLEAR_MARK);
     const int clearing_readings = clock_readings;
-    BuildSignRecord(record, kExampleId, 1);
+    BuildSignRecord(record, EXAMPLE_ID, 1);
     platform::SetClock(previous);
     EXPECT_EQ(clearing_readings, 0);
     EXPECT_GT(clock_readings, 0);
 }
 
 TEST_F(FixedClockTest, SignDateTextOfTheDayCount) {
-    ScopedTimeZone zone(kUtcPlus3);
+    ScopedTimeZone zone(UTC_PLUS_3);
     struct Case {
         const char* name;
         Bytes record;
@@ -310,7 +310,7 @@ TEST_F(FixedClockTest, SignDateTextOfTheDayCount) {
 TEST_F(FixedClockTest, DateFollowsTheZoneOfTheHost) {
     ByteArray record;
     Fill(record, {0x04, 0x91, 0x01, 0x88});
-    const char* zones[] = {"UTC0", kUtcPlus3, "EST5EDT,M3.2.0,M11.1.0", "<+14>-14", "<-12>12"};
+    const char* zones[] = {"UTC0", UTC_PLUS_3, "EST5EDT,M3.2.0,M11.1.0", "<+14>-14", "<-12>12"};
     for (const char* name : zones) {
         ScopedTimeZone zone(name);
         EXPECT_EQ(SignDateText(record), "2009-03-15") << name;
@@ -332,7 +332,7 @@ TEST_F(FixedClockTest, FirstHourOfDaylightSavingCountsAsThePreviousDay) {
     for (const Case& c : cases) {
         FakePlatform::Now() = c.now;
         ByteArray record;
-        BuildSignRecord(record, kExampleId, 1);
+        BuildSignRecord(record, EXAMPLE_ID, 1);
         EXPECT_EQ(SignDateText(record), c.date) << c.now;
     }
 }

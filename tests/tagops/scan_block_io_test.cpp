@@ -84,7 +84,7 @@ class ScanLinesTest : public ScanTest, public ::testing::WithParamInterface<Line
 // A field of: accepted A, a tag without ID record, a tag without the prefix, accepted B.
 TEST_P(ScanLinesTest, LogsWhatTheCallerAsksAndHandsOnAcceptedTagsInOrder) {
     AddTag(AcceptedId(0xA1));
-    stsim_add_tag_without_id(0, kTagBlocks);
+    stsim_add_tag_without_id(0, TAG_BLOCKS);
     AddTag({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB});
     AddTag(AcceptedId(0xB2));
     StdoutCapture capture;
@@ -108,21 +108,21 @@ TEST_P(ScanLinesTest, LogsWhatTheCallerAsksAndHandsOnAcceptedTagsInOrder) {
     EXPECT_EQ(releases[0].args[2], 4);
 }
 
-const std::string kTagA = "** Tag: " + HexOf(AcceptedId(0xA1));
-const std::string kTagB = "** Tag: " + HexOf(AcceptedId(0xB2));
-const std::string kSkipped = "** Bad mask. Tag skipped.";
+const std::string TAG_A = "** Tag: " + HexOf(AcceptedId(0xA1));
+const std::string TAG_B = "** Tag: " + HexOf(AcceptedId(0xB2));
+const std::string SKIPPED = "** Bad mask. Tag skipped.";
 
 INSTANTIATE_TEST_SUITE_P(
     Callers, ScanLinesTest,
     ::testing::Values(LinesCase{"WritePass",
                                 WRITE_PASS_LINES,
-                                {"** Getting Tags ..", "** Found 4 tag(s).", kTagA, "** Tag: ",
-                                 kSkipped, "** Tag: 00112233445566778899AABB", kSkipped, kTagB}},
+                                {"** Getting Tags ..", "** Found 4 tag(s).", TAG_A, "** Tag: ",
+                                 SKIPPED, "** Tag: 00112233445566778899AABB", SKIPPED, TAG_B}},
                       LinesCase{"Survey",
                                 SURVEY_LINES,
-                                {"** Found 4 tag(s).", kTagA, "** Tag: ", kSkipped,
-                                 "** Tag: 00112233445566778899AABB", kSkipped, kTagB}},
-                      LinesCase{"Check", CHECK_LINES, {kSkipped, kSkipped}}),
+                                {"** Found 4 tag(s).", TAG_A, "** Tag: ", SKIPPED,
+                                 "** Tag: 00112233445566778899AABB", SKIPPED, TAG_B}},
+                      LinesCase{"Check", CHECK_LINES, {SKIPPED, SKIPPED}}),
     [](const auto& info) { return std::string(info.param.caller); });
 
 TEST_F(ScanTest, EmptyFieldStillReleasesItsList) {
@@ -268,7 +268,7 @@ void FailAttempts(int tag, std::uint32_t block, int is_write, std::uint32_t fail
     }
 }
 
-const RetryCase kRetryCases[] = {
+const RetryCase RETRY_CASES[] = {
     {"AtOnce", 0, 0, 1, 2},
     {"Block0ThreeFailures", 3, 0, 1, 5},
     {"Block0FourFailures", 4, 0, 0x34, 4},
@@ -318,7 +318,7 @@ TEST_P(BlockRetryTest, ReadTriesEachBlockUpToFourTimes) {
     EXPECT_EQ(Contents(record), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attempts, BlockRetryTest, ::testing::ValuesIn(kRetryCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Attempts, BlockRetryTest, ::testing::ValuesIn(RETRY_CASES), CaseName());
 
 // Without a data object a block cannot be written: it fails with STATUS_NO_DATA_OBJECT, no
 // write call is made for it, and a later block is not tried.

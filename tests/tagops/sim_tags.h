@@ -37,11 +37,11 @@ inline std::string HexOf(const IdBytes& bytes) {
     return text;
 }
 
-inline constexpr std::uint32_t kTagBlocks = 8;
+inline constexpr std::uint32_t TAG_BLOCKS = 8;
 
 inline int AddTag(const IdBytes& id, std::int32_t min_power_db = 0) {
     return stsim_add_tag(id.data(), static_cast<std::uint32_t>(id.size()), min_power_db,
-                         kTagBlocks);
+                         TAG_BLOCKS);
 }
 
 inline void PutRecord(int tag, const RecordBytes& record) {

@@ -73,15 +73,15 @@ TEST(TagDateListTest, LongListAgreesWithAListSearchedFromTheFront) {
     };
 
     TagDateList list;
-    constexpr std::uint32_t kIds = 3000;
+    constexpr std::uint32_t IDS = 3000;
     // IDs that share long beginnings and ends, some of them prefixes of others.
     auto id_of = [](std::uint32_t n) {
         return "3074257BF719" + std::to_string(n) + (n % 7 == 0 ? "" : "00");
     };
     std::uint32_t scrambled = 1;
-    for (std::uint32_t round = 0; round < 3 * kIds; ++round) {
+    for (std::uint32_t round = 0; round < 3 * IDS; ++round) {
         scrambled = scrambled * 1103515245u + 12345u;  // a fixed sequence, the same every run
-        const std::uint32_t n = (scrambled >> 8) % kIds;
+        const std::uint32_t n = (scrambled >> 8) % IDS;
         const std::string date = round % 5 == 0 ? "" : "D" + std::to_string(round);
         list.PutTagDate(id_of(n), date);
         put_reference(id_of(n), date);

@@ -16,15 +16,15 @@
 namespace korvel::test {
 
 // 2009-03-15 10:00 in a zone of UTC+3: day 1169 (0x0491) since 2006-01-01.
-inline constexpr std::int64_t kExampleNow = 1237100400;
-inline constexpr char kExampleDate[] = "2009-03-15";
-inline constexpr std::uint16_t kExampleDay = 0x0491;
+inline constexpr std::int64_t EXAMPLE_NOW = 1237100400;
+inline constexpr char EXAMPLE_DATE[] = "2009-03-15";
+inline constexpr std::uint16_t EXAMPLE_DAY = 0x0491;
 
 class TagOpsTest : public SimTest {
   protected:
     void SetUp() override {
         SimTest::SetUp();
-        FakePlatform::Now() = kExampleNow;
+        FakePlatform::Now() = EXAMPLE_NOW;
         OpenSimReader();
         FakePlatform::Pauses().clear();
         // Equal unless a test says otherwise: no SetPower calls, one pass.

@@ -22,10 +22,10 @@ namespace {
 
 using ::korvel::test::PrintTo;
 
-const IdBytes kWanted = AcceptedId(0xA1);
-const std::string kWantedText = HexOf(kWanted);
-const IdBytes kOther = AcceptedId(0xB2);
-const IdBytes kForeign = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
+const IdBytes WANTED = AcceptedId(0xA1);
+const std::string WANTED_TEXT = HexOf(WANTED);
+const IdBytes OTHER = AcceptedId(0xB2);
+const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
 
 std::vector<int> WrittenTags() {
     std::vector<int> tags;
@@ -39,15 +39,15 @@ std::vector<int> WrittenTags() {
 using WriteTagTest = TagOpsTest;
 
 TEST_F(WriteTagTest, SuccessfulSignTagLogsEachStep) {
-    const int tag = AddTag(kWanted);
+    const int tag = AddTag(WANTED);
     StdoutCapture capture;
-    EXPECT_EQ(SignTag(kWantedText.c_str()), 1) << Explain();
+    EXPECT_EQ(SignTag(WANTED_TEXT.c_str()), 1) << Explain();
     EXPECT_EQ(capture.Lines(),
               (std::vector<std::string>{
                   "** SignTag", "** WriteTag", "** Powers are equal. Using default: 15",
                   "** WriteTag", "** Getting Tags ..", "** Found 1 tag(s).",
-                  "** Tag: " + kWantedText, "** Found wanted tag.", "** Successfully signed."}));
-    EXPECT_EQ(RecordOf(tag), ValidRecord(kWanted, kExampleDay, 1));
+                  "** Tag: " + WANTED_TEXT, "** Found wanted tag.", "** Successfully signed."}));
+    EXPECT_EQ(RecordOf(tag), ValidRecord(WANTED, EXAMPLE_DAY, 1));
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, 1);
     EXPECT_EQ(report.text, "");
@@ -56,9 +56,9 @@ TEST_F(WriteTagTest, SuccessfulSignTagLogsEachStep) {
 TEST_F(WriteTagTest, DifferentPowersLogTheStrategyAndSetPower) {
     Power1 = 15;
     Power2 = 20;
-    AddTag(kWanted);
+    AddTag(WANTED);
     StdoutCapture capture;
-    EXPECT_EQ(SignTag(kWantedText.c_str()), 1) << Explain();
+    EXPECT_EQ(SignTag(WANTED_TEXT.c_str()), 1) << Explain();
     const std::vector<std::string> lines = capture.Lines();
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
@@ -89,7 +89,7 @@ TEST_P(WritePowerTest, PassesAndPowerChangesInOrder) {
     Power2 = c.power2;
     int tag = -1;
     if (c.tag_min_power >= 0) {
-        tag = AddTag(kWanted, c.tag_min_power);
+        tag = AddTag(WANTED, c.tag_min_power);
         for (std::uint32_t attempt = 1; attempt <= c.failed_writes; ++attempt) {
             stsim_fail_block(tag, 0, 1, attempt, 0x51);
         }
@@ -97,33 +97,33 @@ TEST_P(WritePowerTest, PassesAndPowerChangesInOrder) {
     if (c.failed_inventory != 0) {
         stsim_fail_inventory(c.failed_inventory, 0x52, 0);
     }
-    EXPECT_EQ(SignTag(kWantedText.c_str()), c.result);
+    EXPECT_EQ(SignTag(WANTED_TEXT.c_str()), c.result);
     EXPECT_EQ(PowerAndInventoryTrail(), c.trail);
     // Block retries follow one another at once; only discovery and the survey pause.
     EXPECT_TRUE(FakePlatform::Pauses().empty());
     const ErrorReport report = LastError();
     EXPECT_EQ(report.status, c.status);
-    EXPECT_EQ(report.text, c.result == 1 ? std::string() : kTagNotFoundText + kWantedText);
+    EXPECT_EQ(report.text, c.result == 1 ? std::string() : TAG_NOT_FOUND_TEXT + WANTED_TEXT);
     if (c.result == 1) {
-        EXPECT_EQ(RecordOf(tag), ValidRecord(kWanted, kExampleDay, 1));
+        EXPECT_EQ(RecordOf(tag), ValidRecord(WANTED, EXAMPLE_DAY, 1));
     }
 }
 
-const std::vector<std::string> kOnePass = {"inventory"};
-const std::vector<std::string> kFirstPassOnly = {"power=100", "inventory"};
-const std::vector<std::string> kTwoPasses = {"power=100", "inventory", "power=150", "inventory"};
+const std::vector<std::string> ONE_PASS = {"inventory"};
+const std::vector<std::string> FIRST_PASS_ONLY = {"power=100", "inventory"};
+const std::vector<std::string> TWO_PASSES = {"power=100", "inventory", "power=150", "inventory"};
 
 INSTANTIATE_TEST_SUITE_P(
     Strategies, WritePowerTest,
     ::testing::Values(
-        PowerCase{"EqualFound", 15, 15, 0, 0, 1, 1, kOnePass},
-        PowerCase{"EqualMissing", 20, 20, -1, 0, 0, 6, kOnePass},
-        PowerCase{"FirstPassWrites", 15, 20, 0, 0, 1, 1, kFirstPassOnly},
-        PowerCase{"SeenOnlyAtPower2", 15, 20, 20, 0, 1, 1, kTwoPasses},
-        PowerCase{"MissingAtBoth", 15, 20, -1, 0, 0, 6, kTwoPasses},
+        PowerCase{"EqualFound", 15, 15, 0, 0, 1, 1, ONE_PASS},
+        PowerCase{"EqualMissing", 20, 20, -1, 0, 0, 6, ONE_PASS},
+        PowerCase{"FirstPassWrites", 15, 20, 0, 0, 1, 1, FIRST_PASS_ONLY},
+        PowerCase{"SeenOnlyAtPower2", 15, 20, 20, 0, 1, 1, TWO_PASSES},
+        PowerCase{"MissingAtBoth", 15, 20, -1, 0, 0, 6, TWO_PASSES},
         // The first pass used up four failing attempts; the second writes.
-        PowerCase{"WriteErrorThenSecondPass", 15, 20, 0, 4, 1, 1, kTwoPasses},
-        PowerCase{"InventoryFailsThenSecondPass", 15, 20, 0, 0, 1, 1, kTwoPasses, 1},
+        PowerCase{"WriteErrorThenSecondPass", 15, 20, 0, 4, 1, 1, TWO_PASSES},
+        PowerCase{"InventoryFailsThenSecondPass", 15, 20, 0, 0, 1, 1, TWO_PASSES, 1},
         // SetPower refuses 40 without touching the reader; its status 8 does not survive.
         PowerCase{
             "Power2OutOfRange", 15, 40, 20, 0, 0, 6, {"power=100", "inventory", "inventory"}}),
@@ -162,36 +162,36 @@ std::string LowerCase(std::string text) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, WriteOutcomeTest,
     ::testing::Values(
-        OutcomeCase{"Written", [] { AddTag(kWanted); }, kWantedText, 1, 1, "", 2},
-        OutcomeCase{"NullId", [] { AddTag(kWanted); }, std::nullopt, 0, 1, "", 0},
-        OutcomeCase{"EmptyField", [] {}, kWantedText, 0, 6, kTagNotFoundText + kWantedText, 0},
-        OutcomeCase{"OnlyOtherTags", [] { AddTag(kOther); }, kWantedText, 0, 6,
-                    kTagNotFoundText + kWantedText, 0},
-        OutcomeCase{"OnlyForeignTags", [] { AddTag(kForeign); }, HexOf(kForeign), 0, 6,
-                    kTagNotFoundText + HexOf(kForeign), 0},
+        OutcomeCase{"Written", [] { AddTag(WANTED); }, WANTED_TEXT, 1, 1, "", 2},
+        OutcomeCase{"NullId", [] { AddTag(WANTED); }, std::nullopt, 0, 1, "", 0},
+        OutcomeCase{"EmptyField", [] {}, WANTED_TEXT, 0, 6, TAG_NOT_FOUND_TEXT + WANTED_TEXT, 0},
+        OutcomeCase{"OnlyOtherTags", [] { AddTag(OTHER); }, WANTED_TEXT, 0, 6,
+                    TAG_NOT_FOUND_TEXT + WANTED_TEXT, 0},
+        OutcomeCase{"OnlyForeignTags", [] { AddTag(FOREIGN); }, HexOf(FOREIGN), 0, 6,
+                    TAG_NOT_FOUND_TEXT + HexOf(FOREIGN), 0},
         OutcomeCase{"InventoryFails",
                     [] {
-                        AddTag(kWanted);
+                        AddTag(WANTED);
                         stsim_fail_inventory(0, 0x45, 1);
                     },
-                    kWantedText, 0, 0x45, "", 0},
-        OutcomeCase{"WriteFails", [] { stsim_fail_block(AddTag(kWanted), 1, 1, 0, 0x52); },
-                    kWantedText, 0, 0x52, kWriteErrorText, 5},
+                    WANTED_TEXT, 0, 0x45, "", 0},
+        OutcomeCase{"WriteFails", [] { stsim_fail_block(AddTag(WANTED), 1, 1, 0, 0x52); },
+                    WANTED_TEXT, 0, 0x52, WRITE_ERROR_TEXT, 5},
         // No data object for block 0: no write call, reported like a failed write.
         OutcomeCase{"NoDataObject",
                     [] {
-                        AddTag(kWanted);
+                        AddTag(WANTED);
                         stsim_fail_allocate(0);
                     },
-                    kWantedText, 0, STATUS_NO_DATA_OBJECT, kWriteErrorText, 0}),
+                    WANTED_TEXT, 0, STATUS_NO_DATA_OBJECT, WRITE_ERROR_TEXT, 0}),
     CaseName());
 
 // The wanted ID is compared exactly and copied into the text exactly as given.
 TEST_F(WriteTagTest, LowerCaseIdIsNeverFound) {
-    AddTag(kWanted);
-    const std::string kLowerWanted = LowerCase(kWantedText);
-    EXPECT_EQ(SignTag(kLowerWanted.c_str()), 0);
-    EXPECT_EQ(LastError().text, kTagNotFoundText + kLowerWanted);
+    AddTag(WANTED);
+    const std::string LOWER_WANTED = LowerCase(WANTED_TEXT);
+    EXPECT_EQ(SignTag(LOWER_WANTED.c_str()), 0);
+    EXPECT_EQ(LastError().text, TAG_NOT_FOUND_TEXT + LOWER_WANTED);
     EXPECT_EQ(stsim_write_count(), 0u);
 }
 
@@ -201,9 +201,9 @@ TEST_F(WriteTagTest, NoReaderFailsBothPasses) {
     Power2 = 20;
     stsim_clear_calls();
     StdoutCapture capture;
-    EXPECT_EQ(SignTag(kWantedText.c_str()), 0);
+    EXPECT_EQ(SignTag(WANTED_TEXT.c_str()), 0);
     EXPECT_EQ(LastError().status, 2);
-    EXPECT_EQ(LastError().text, kNoReaderText);
+    EXPECT_EQ(LastError().text, NO_READER_TEXT);
     EXPECT_EQ(stsim_call_count(), 0u);
     EXPECT_EQ(capture.Lines(),
               (std::vector<std::string>{
@@ -214,7 +214,7 @@ TEST_F(WriteTagTest, NoReaderFailsBothPasses) {
 TEST_F(WriteTagTest, NullIdStillRunsBothPowerSteps) {
     Power1 = 15;
     Power2 = 20;
-    AddTag(kWanted);
+    AddTag(WANTED);
     EXPECT_EQ(WriteTag(nullptr, 1), 0);
     EXPECT_EQ(PowerAndInventoryTrail(), (std::vector<std::string>{"power=100", "power=150"}));
     EXPECT_EQ(LastError().status, 1);
@@ -223,35 +223,35 @@ TEST_F(WriteTagTest, NullIdStillRunsBothPowerSteps) {
 
 // Only the first wanted tag in list order is written; nothing after it is logged or compared.
 TEST_F(WriteTagTest, StopsAtTheFirstWantedTag) {
-    AddTag(kOther);
-    const int first = AddTag(kWanted);
-    const int second = AddTag(kWanted);
-    AddTag(kForeign);
+    AddTag(OTHER);
+    const int first = AddTag(WANTED);
+    const int second = AddTag(WANTED);
+    AddTag(FOREIGN);
     StdoutCapture capture;
-    EXPECT_EQ(SignTag(kWantedText.c_str()), 1) << Explain();
+    EXPECT_EQ(SignTag(WANTED_TEXT.c_str()), 1) << Explain();
     EXPECT_EQ(WrittenTags(), (std::vector<int>{first, first}));
     EXPECT_EQ(RecordOf(second), (RecordBytes{0, 0, 0, 0}));
     const std::vector<std::string> lines = capture.Lines();
     const std::vector<std::string> tail(lines.end() - 5, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"** Tag: " + HexOf(kOther),
-                                              "** Found not wanted tag.", "** Tag: " + kWantedText,
-                                              "** Found wanted tag.", "** Successfully signed."}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"** Tag: " + HexOf(OTHER), "** Found not wanted tag.",
+                                              "** Tag: " + WANTED_TEXT, "** Found wanted tag.",
+                                              "** Successfully signed."}));
 }
 
 // A failed write ends the pass at once, even with another tag of the same ID behind it.
 TEST_F(WriteTagTest, StopsAtTheFirstWriteError) {
-    const int first = AddTag(kWanted);
-    const int second = AddTag(kWanted);
+    const int first = AddTag(WANTED);
+    const int second = AddTag(WANTED);
     stsim_fail_block(first, 0, 1, 0, 0x53);
     StdoutCapture capture;
-    EXPECT_EQ(SignTag(kWantedText.c_str()), 0);
+    EXPECT_EQ(SignTag(WANTED_TEXT.c_str()), 0);
     EXPECT_EQ(WrittenTags(), (std::vector<int>{first, first, first, first}));
     EXPECT_EQ(RecordOf(second), (RecordBytes{0, 0, 0, 0}));
     EXPECT_EQ(LastError().status, 0x53);
-    EXPECT_EQ(LastError().text, kWriteErrorText);
+    EXPECT_EQ(LastError().text, WRITE_ERROR_TEXT);
     const std::vector<std::string> lines = capture.Lines();
     EXPECT_EQ(lines.back(), "** Memory write error.");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "** Tag: " + kWantedText), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "** Tag: " + WANTED_TEXT), 1);
     EXPECT_EQ(stsim_count_calls("SkyeTek_FreeTags"), 1u);
 }
 
@@ -261,23 +261,23 @@ TEST_F(WriteTagTest, MarkDecidesTheRecord) {
         RecordBytes record;
     };
     const Case cases[] = {
-        {1, ValidRecord(kWanted, kExampleDay, 1)}, {2, ValidRecord(kWanted, kExampleDay, 2)},
-        {0, ValidRecord(kWanted, kExampleDay, 0)}, {0x1FF, ValidRecord(kWanted, kExampleDay, 0xFF)},
+        {1, ValidRecord(WANTED, EXAMPLE_DAY, 1)}, {2, ValidRecord(WANTED, EXAMPLE_DAY, 2)},
+        {0, ValidRecord(WANTED, EXAMPLE_DAY, 0)}, {0x1FF, ValidRecord(WANTED, EXAMPLE_DAY, 0xFF)},
         {KORVEL_MARK_CLEAR, {0, 0, 0, 0}},
     };
-    const int tag = AddTag(kWanted);
+    const int tag = AddTag(WANTED);
     for (const Case& c : cases) {
         PutRecord(tag, {0xAA, 0xAA, 0xAA, 0xAA});
-        EXPECT_EQ(WriteTag(const_cast<char*>(kWantedText.c_str()), c.mark), 1) << Explain();
+        EXPECT_EQ(WriteTag(const_cast<char*>(WANTED_TEXT.c_str()), c.mark), 1) << Explain();
         EXPECT_EQ(RecordOf(tag), c.record) << "mark " << c.mark;
     }
 }
 
 TEST_F(WriteTagTest, ClearSignZeroesTheRecordWithoutSignTagLine) {
-    const int tag = AddTag(kWanted);
-    PutRecord(tag, ValidRecord(kWanted, kExampleDay, 1));
+    const int tag = AddTag(WANTED);
+    PutRecord(tag, ValidRecord(WANTED, EXAMPLE_DAY, 1));
     StdoutCapture capture;
-    EXPECT_EQ(ClearSign(kWantedText.c_str()), 1) << Explain();
+    EXPECT_EQ(ClearSign(WANTED_TEXT.c_str()), 1) << Explain();
     EXPECT_EQ(RecordOf(tag), (RecordBytes{0, 0, 0, 0}));
     EXPECT_EQ(capture.Lines().front(), "** WriteTag");
     EXPECT_EQ(stsim_write_count(), 2u);

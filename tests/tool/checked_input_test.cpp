@@ -30,9 +30,9 @@ void ExpectRefused(const Refusal& refusal) {
 }
 
 TEST(ToolCheckedInput, IdsAreCheckedBeforeAnyLibraryCall) {
-    std::string lower = kSignedId;
+    std::string lower = SIGNED_ID;
     lower.back() = 'f';
-    std::string upper = kSignedId;
+    std::string upper = SIGNED_ID;
     upper.back() = 'F';
     const Refusal refusals[] = {
         // The library compares IDs exactly: the upper-case spelling is suggested, not guessed.
@@ -40,17 +40,17 @@ TEST(ToolCheckedInput, IdsAreCheckedBeforeAnyLibraryCall) {
          "check: tag IDs are upper case, as survey lists them: did you mean " + upper + "?"},
         {{"sign", "3074257BF71900000000000G"},
          "sign: tag ID '3074257BF71900000000000G' has 'G', which is not a hex digit (0-9, A-F)"},
-        {{"clear", kSignedId.substr(1)},
-         "clear: tag ID '" + kSignedId.substr(1) +
+        {{"clear", SIGNED_ID.substr(1)},
+         "clear: tag ID '" + SIGNED_ID.substr(1) +
              "' has an odd number of digits (23); an ID has two per byte"},
         {{"check", "30"},
-         "check: tag ID '30' lacks the accepted prefix " + kPrefix +
+         "check: tag ID '30' lacks the accepted prefix " + PREFIX +
              ": the library skips every tag without it"},
         {{"write", std::string(130, 'A'), "1"},
          "write: the tag ID has 130 digits; an ID has at most 128"},
         // A tag in the field without the accepted prefix is named as such, not "not found".
-        {{"check", kForeignId},
-         "check: tag ID '" + kForeignId + "' lacks the accepted prefix " + kPrefix +
+        {{"check", FOREIGN_ID},
+         "check: tag ID '" + FOREIGN_ID + "' lacks the accepted prefix " + PREFIX +
              ": the library skips every tag without it"},
         // Bytes that would reach the terminal raw are shown escaped.
         {{"check", "30\x1b[2J"},
@@ -80,8 +80,8 @@ TEST(ToolCheckedInput, NumbersHaveRangesAndOneSpelling) {
         {{"power", "set", "0x1G"}, outside("power set: DB", "0 to 255", "0x1G")},
         {{"power", "set", "+20"}, outside("power set: DB", "0 to 255", "+20")},
         // The tag keeps one byte of the mark: a mark that does not fit is refused, not cut.
-        {{"write", kSignedId, "300"}, mark("300")},
-        {{"write", kSignedId, "0x100"}, mark("0x100")},
+        {{"write", SIGNED_ID, "300"}, mark("300")},
+        {{"write", SIGNED_ID, "0x100"}, mark("0x100")},
     };
     for (const Refusal& refusal : refusals) {
         ExpectRefused(refusal);
@@ -93,9 +93,9 @@ TEST(ToolCheckedInput, WordsACommandDoesNotTakeAreNamed) {
         {{"survey", "--attempts"}, "survey: --attempts takes one value"},
         {{"survey", "--attempts", "1", "--attempts", "2"}, "survey: --attempts takes one value"},
         {{"version", "--frobnicate"}, "version: unknown option '--frobnicate'"},
-        {{"sign", kSignedId, "extra"}, "sign: unexpected argument 'extra'"},
+        {{"sign", SIGNED_ID, "extra"}, "sign: unexpected argument 'extra'"},
         {{"power", "up"}, "power: unexpected argument 'up'"},
-        {{"write", kSignedId}, "write: missing tag ID or MARK"},
+        {{"write", SIGNED_ID}, "write: missing tag ID or MARK"},
         {{"completion", "fish"}, "completion: SHELL must be bash or zsh, not 'fish'"},
     };
     for (const Refusal& refusal : refusals) {
@@ -111,9 +111,9 @@ TEST(ToolCheckedInput, HexAndDecimalMeanTheSameEverywhere) {
         {{"power", "set", "0x14"}, "power set to 20 dB\n"},
         {{"power", "set", "20"}, "power set to 20 dB\n"},
         {{"--open-attempts", "0x2", "power", "set", "0X16"}, "power set to 22 dB\n"},
-        {{"write", kUnsignedId, "0xFF"}, "wrote mark 255 to " + kUnsignedId + "\n"},
+        {{"write", UNSIGNED_ID, "0xFF"}, "wrote mark 255 to " + UNSIGNED_ID + "\n"},
         {{"survey", "--attempts", "0x1"},
-         kUnsignedId + "  not signed\n" + kSignedId + "  " + kSignedDate + "\n" + kFarId +
+         UNSIGNED_ID + "  not signed\n" + SIGNED_ID + "  " + SIGNED_DATE + "\n" + FAR_ID +
              "  not signed\n"},
     };
     for (const auto& c : cases) {
@@ -133,7 +133,7 @@ TEST(ToolCheckedInput, ShellLinesFollowTheSameRules) {
     const FieldFile field(FieldText());
     const ToolRun run =
         RunKorvel({{"--field", field.Path(), "shell"},
-                   "quit now\ncheck " + kSignedId + " extra\nversion\nexit\npower\n"});
+                   "quit now\ncheck " + SIGNED_ID + " extra\nversion\nexit\npower\n"});
     EXPECT_EQ(run.exit_code, 2) << Describe(run);
     // "quit now" is refused like any line with a word too many, so the shell goes on; "exit"
     // ends it as "quit" does.

@@ -33,10 +33,10 @@ TEST_F(ToolCommands, SucceedsWithWhatTheLibraryReported) {
         // OpenReader applies the first power setting, 15 dB, over the field's own.
         {{"power"}, "power 15 dB, optimal 22 dB\n"},
         {{"power", "set", "25"}, "power set to 25 dB\n"},
-        {{"check", kSignedId}, kSignedId + ": signed on " + kSignedDate + ", mark 1\n"},
+        {{"check", SIGNED_ID}, SIGNED_ID + ": signed on " + SIGNED_DATE + ", mark 1\n"},
         // The library's order: at 15 dB first, then the far tag at 20 dB; the foreign tag never.
         {{"survey"},
-         kUnsignedId + "  not signed\n" + kSignedId + "  " + kSignedDate + "\n" + kFarId +
+         UNSIGNED_ID + "  not signed\n" + SIGNED_ID + "  " + SIGNED_DATE + "\n" + FAR_ID +
              "  not signed\n"},
     };
     for (const Case& c : cases) {
@@ -51,8 +51,8 @@ TEST_F(ToolCommands, SucceedsWithWhatTheLibraryReported) {
 TEST_F(ToolCommands, FailuresGiveStatusAndUtf8TextOnStandardError) {
     const std::string absent = AcceptedId("FF");
     const Case cases[] = {
-        {{"power", "set", "31"}, "error 8 STATUS_BAD_POWER: " + kBadPowerShown + "\n"},
-        {{"check", kUnsignedId}, "error 1 STATUS_SUCCESS: " + kBadRecordShown + "\n"},
+        {{"power", "set", "31"}, "error 8 STATUS_BAD_POWER: " + BAD_POWER_SHOWN + "\n"},
+        {{"check", UNSIGNED_ID}, "error 1 STATUS_SUCCESS: " + BAD_RECORD_SHOWN + "\n"},
         {{"sign", absent}, "error 6 STATUS_TAG_NOT_FOUND: " + TagNotFoundShown(absent) + "\n"},
         // CheckTag leaves no text when it saw tags but none of them accepted with this ID.
         {{"check", absent}, "error 1 STATUS_SUCCESS: no accepted tag with this ID in the field\n"},
@@ -81,19 +81,19 @@ TEST_F(ToolCommands, ReportsFailuresTheReaderAndItsSdkCause) {
          {"--open-attempts", "2", "version"},
          1,
          "",
-         "error 2 STATUS_NO_READER: " + kNoReaderShown + "\n"},
-        {FieldText("fault write " + kUnsignedId + " block 0 attempt every status 9\n"),
-         {"sign", kUnsignedId},
+         "error 2 STATUS_NO_READER: " + NO_READER_SHOWN + "\n"},
+        {FieldText("fault write " + UNSIGNED_ID + " block 0 attempt every status 9\n"),
+         {"sign", UNSIGNED_ID},
          1,
          "",
-         "error 9 (an SDK status): " + kWriteErrorShown + "\n"},
-        {FieldText("fault read " + kSignedId + " block 1 attempt every status 7\n"),
-         {"check", kSignedId},
+         "error 9 (an SDK status): " + WRITE_ERROR_SHOWN + "\n"},
+        {FieldText("fault read " + SIGNED_ID + " block 1 attempt every status 7\n"),
+         {"check", SIGNED_ID},
          1,
          "",
-         "error 7 (an SDK status): " + kReadErrorShown + "\n"},
+         "error 7 (an SDK status): " + READ_ERROR_SHOWN + "\n"},
         {FieldText("fault inventory call every status 5\n"),
-         {"sign", kUnsignedId},
+         {"sign", UNSIGNED_ID},
          1,
          "",
          "error 5 (an SDK status): " + sdk_five + "\n"},

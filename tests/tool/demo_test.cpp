@@ -53,7 +53,7 @@ TEST(ToolDemo, TourSignsChecksAndClearsATagOfTheBuiltInField) {
     EXPECT_TRUE((check + 1)->ends_with(", mark 1")) << *(check + 1);
     const auto refused = step("8. Check it again");
     ASSERT_NE(refused, lines.end());
-    EXPECT_EQ(*(refused + 1), "   error 1 STATUS_SUCCESS: " + kBadRecordShown);
+    EXPECT_EQ(*(refused + 1), "   error 1 STATUS_SUCCESS: " + BAD_RECORD_SHOWN);
 
     // No library log lines unless asked for.
     EXPECT_EQ(run.out.find("** "), std::string::npos);

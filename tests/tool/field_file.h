@@ -10,9 +10,9 @@
 namespace korvel::test {
 
 // The accepted prefix the library was built with, and IDs made from it.
-inline const std::string kPrefix = KORVEL_ACCEPTED_PREFIX;
+inline const std::string PREFIX = KORVEL_ACCEPTED_PREFIX;
 // A 12-byte ID text with the accepted prefix, ending in `last` (two hex digits).
-inline std::string AcceptedId(const std::string& last) { return kPrefix + "0000000000" + last; }
+inline std::string AcceptedId(const std::string& last) { return PREFIX + "0000000000" + last; }
 
 class FieldFile {
   public:

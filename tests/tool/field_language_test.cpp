@@ -12,7 +12,7 @@
 namespace korvel::test {
 namespace {
 
-const std::filesystem::path kExamples = std::filesystem::path(KORVEL_SOURCE_DIR) / "examples";
+const std::filesystem::path EXAMPLES = std::filesystem::path(KORVEL_SOURCE_DIR) / "examples";
 
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -26,15 +26,15 @@ std::string FileText(const std::filesystem::path& path) {
 std::string ForThisBuild(std::string text) {
     const std::string example_prefix = "3074257BF719";
     for (std::size_t at = text.find(example_prefix); at != std::string::npos;
-         at = text.find(example_prefix, at + kPrefix.size())) {
-        text.replace(at, example_prefix.size(), kPrefix);
+         at = text.find(example_prefix, at + PREFIX.size())) {
+        text.replace(at, example_prefix.size(), PREFIX);
     }
     return text;
 }
 
 TEST(ToolFieldLanguage, ByteOrderMarkAndEveryLineEndReadAlike) {
-    const std::string lines[] = {"reader version 01 2A FF", "tag " + kUnsignedId,
-                                 "tag " + kFarId + " min-power 18"};
+    const std::string lines[] = {"reader version 01 2A FF", "tag " + UNSIGNED_ID,
+                                 "tag " + FAR_ID + " min-power 18"};
     for (const std::string end : {"\n", "\r\n", "\r"}) {
         for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
             SCOPED_TRACE((mark.empty() ? "" : "BOM, ") + std::string(end == "\r"   ? "CR"
@@ -43,7 +43,7 @@ TEST(ToolFieldLanguage, ByteOrderMarkAndEveryLineEndReadAlike) {
             const FieldFile field(mark + lines[0] + end + lines[1] + end + lines[2] + end);
             const ToolRun run = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
             EXPECT_EQ(run.exit_code, 0) << Describe(run);
-            EXPECT_EQ(run.out, kUnsignedId + "  not signed\n" + kFarId + "  not signed\n");
+            EXPECT_EQ(run.out, UNSIGNED_ID + "  not signed\n" + FAR_ID + "  not signed\n");
         }
     }
 }
@@ -53,9 +53,9 @@ TEST(ToolFieldLanguage, MistakesAreRefusedWithTheirLineAndNoRawBytes) {
         std::string text;
         std::string message;  // after "FILE:"
     } cases[] = {
-        {"tag " + kUnsignedId + " min-power -3\n",
+        {"tag " + UNSIGNED_ID + " min-power -3\n",
          "1: min-power value must be a whole number from 0 to 30, got '-3'"},
-        {"tag " + kUnsignedId + " min-power 99\n",
+        {"tag " + UNSIGNED_ID + " min-power 99\n",
          "1: min-power value must be a whole number from 0 to 30, got '99'"},
         {"fault inventory call 0 status 9\n",
          "1: call number counts from 1; 'every' means every one"},
@@ -76,10 +76,10 @@ TEST(ToolFieldLanguage, TheSameWordMeansEveryOrNeverWhereverACallIsCounted) {
     const FieldFile never("reader found-from-call never\n");
     const ToolRun none = RunKorvel(WithField(never, {"--open-attempts", "3", "version"}));
     EXPECT_EQ(none.exit_code, 1) << Describe(none);
-    EXPECT_EQ(none.err, "error 2 STATUS_NO_READER: " + kNoReaderShown + "\n");
+    EXPECT_EQ(none.err, "error 2 STATUS_NO_READER: " + NO_READER_SHOWN + "\n");
 
     const FieldFile every(FieldText("fault inventory call every status 9\n"));
-    const ToolRun failing = RunKorvel(WithField(every, {"sign", kSignedId}));
+    const ToolRun failing = RunKorvel(WithField(every, {"sign", SIGNED_ID}));
     EXPECT_EQ(failing.exit_code, 1) << Describe(failing);
     EXPECT_EQ(failing.err, "error 9 (an SDK status): the library gives no text with it\n");
 }
@@ -98,7 +98,7 @@ TEST(ToolFieldLanguage, APathThatIsNotARegularFileIsRefused) {
 TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
     const std::string readme = FileText(std::filesystem::path(KORVEL_SOURCE_DIR) / "README.md");
     for (const char* name : {"broken.txt", "noreader.txt", "script.txt"}) {
-        const std::string text = FileText(kExamples / name);
+        const std::string text = FileText(EXAMPLES / name);
         ASSERT_FALSE(text.empty()) << name;
         EXPECT_NE(readme.find("$ cat " + std::string(name) + "\n" + text + "$ korvel "),
                   std::string::npos)
@@ -106,10 +106,10 @@ TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
     }
     EXPECT_NE(readme.find("This is `examples/field.txt`, which holds the same tags as the demo "
                           "field:\n\n```\n" +
-                          FileText(kExamples / "field.txt") + "```"),
+                          FileText(EXAMPLES / "field.txt") + "```"),
               std::string::npos);
 
-    const ToolRun broken = RunKorvel({"--field", (kExamples / "broken.txt").string(), "survey"});
+    const ToolRun broken = RunKorvel({"--field", (EXAMPLES / "broken.txt").string(), "survey"});
     EXPECT_EQ(broken.exit_code, 1);
     EXPECT_TRUE(broken.err.ends_with(
         "broken.txt:3: odd number of hex digits in '3074257BF71900000000001'\n"))
@@ -119,22 +119,22 @@ TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
               std::string::npos);
 
     const ToolRun none = RunKorvel(
-        {"--field", (kExamples / "noreader.txt").string(), "--open-attempts", "2", "version"});
+        {"--field", (EXAMPLES / "noreader.txt").string(), "--open-attempts", "2", "version"});
     EXPECT_EQ(none.exit_code, 1);
-    EXPECT_EQ(none.err, "error 2 STATUS_NO_READER: " + kNoReaderShown + "\n");
+    EXPECT_EQ(none.err, "error 2 STATUS_NO_READER: " + NO_READER_SHOWN + "\n");
     EXPECT_NE(readme.find(none.err), std::string::npos) << none.err;
 
     // The script runs on a copy of the example field, as the README does.
-    const FieldFile field(ForThisBuild(FileText(kExamples / "field.txt")));
+    const FieldFile field(ForThisBuild(FileText(EXAMPLES / "field.txt")));
     const ToolRun script = RunKorvel(
-        {{"--field", field.Path(), "shell"}, ForThisBuild(FileText(kExamples / "script.txt"))});
+        {{"--field", field.Path(), "shell"}, ForThisBuild(FileText(EXAMPLES / "script.txt"))});
     EXPECT_EQ(script.exit_code, 1) << Describe(script);
     const std::vector<std::string> out = Lines(script.out);
     ASSERT_EQ(out.size(), 3u) << script.out;
     EXPECT_EQ(out[0], "signed " + AcceptedId("03"));
     EXPECT_TRUE(out[1].starts_with(AcceptedId("03") + ": signed on ")) << out[1];
     EXPECT_EQ(out[2], "cleared " + AcceptedId("03"));
-    EXPECT_EQ(script.err, "error 1 STATUS_SUCCESS: " + kBadRecordShown + "\n");
+    EXPECT_EQ(script.err, "error 1 STATUS_SUCCESS: " + BAD_RECORD_SHOWN + "\n");
 }
 
 // With --trace, the demo shows the calls of opening the reader under the step that opens it.

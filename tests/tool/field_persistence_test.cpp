@@ -38,27 +38,27 @@ TEST(ToolFieldFile, SignInOneProcessIsCheckedInTheNext) {
     const std::string before = field.Read();
 
     const std::string day_before = TodayUtc();
-    const ToolRun sign = RunKorvel(WithField(field, {"sign", kUnsignedId}));
+    const ToolRun sign = RunKorvel(WithField(field, {"sign", UNSIGNED_ID}));
     ASSERT_EQ(sign.exit_code, 0) << Describe(sign);
-    EXPECT_EQ(sign.out, "signed " + kUnsignedId + "\n");
+    EXPECT_EQ(sign.out, "signed " + UNSIGNED_ID + "\n");
 
     // Only the signed tag's line changed; comments and the other tags stay as written.
     const std::string after = field.Read();
-    EXPECT_NE(Split(after, kUnsignedId).with_id, Split(before, kUnsignedId).with_id);
-    EXPECT_EQ(Split(after, kUnsignedId).others, Split(before, kUnsignedId).others);
+    EXPECT_NE(Split(after, UNSIGNED_ID).with_id, Split(before, UNSIGNED_ID).with_id);
+    EXPECT_EQ(Split(after, UNSIGNED_ID).others, Split(before, UNSIGNED_ID).others);
     EXPECT_EQ(field.OtherFiles(), 0u) << "a temporary file was left next to the field file";
 
-    const ToolRun check = RunKorvel(WithField(field, {"check", kUnsignedId}));
+    const ToolRun check = RunKorvel(WithField(field, {"check", UNSIGNED_ID}));
     const std::string day_after = TodayUtc();
     ASSERT_EQ(check.exit_code, 0) << Describe(check);
-    const std::string prefix = kUnsignedId + ": signed on ";
+    const std::string prefix = UNSIGNED_ID + ": signed on ";
     ASSERT_TRUE(check.out.starts_with(prefix)) << check.out;
     const std::string date = check.out.substr(prefix.size(), 10);
     EXPECT_TRUE(date == day_before || date == day_after) << check.out;
     EXPECT_EQ(check.out.substr(prefix.size() + 10), ", mark 1\n");
 
     const ToolRun survey = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
-    EXPECT_EQ(Lines(survey.out).at(0), kUnsignedId + "  " + date) << Describe(survey);
+    EXPECT_EQ(Lines(survey.out).at(0), UNSIGNED_ID + "  " + date) << Describe(survey);
 }
 
 TEST(ToolFieldFile, WrittenMarksReadBackInTheNextProcess) {
@@ -75,9 +75,9 @@ TEST(ToolFieldFile, WrittenMarksReadBackInTheNextProcess) {
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.mark);
         const FieldFile field(FieldText());
-        const ToolRun write = RunKorvel(WithField(field, {"write", kUnsignedId, c.mark}));
+        const ToolRun write = RunKorvel(WithField(field, {"write", UNSIGNED_ID, c.mark}));
         ASSERT_EQ(write.exit_code, 0) << Describe(write);
-        const ToolRun check = RunKorvel(WithField(field, {"check", kUnsignedId}));
+        const ToolRun check = RunKorvel(WithField(field, {"check", UNSIGNED_ID}));
         EXPECT_EQ(check.exit_code, 0) << Describe(check);
         EXPECT_TRUE(check.out.ends_with(", " + c.check_out + "\n")) << check.out;
     }
@@ -85,20 +85,20 @@ TEST(ToolFieldFile, WrittenMarksReadBackInTheNextProcess) {
 
 TEST(ToolFieldFile, ClearedTagsAreRefusedByCheckAndListedAsNotSigned) {
     // clear, and write with the mark that asks for a cleared record, do the same.
-    const std::vector<std::vector<std::string>> clearing = {{"clear", kSignedId},
-                                                            {"write", kSignedId, "4294967295"}};
+    const std::vector<std::vector<std::string>> clearing = {{"clear", SIGNED_ID},
+                                                            {"write", SIGNED_ID, "4294967295"}};
     for (const std::vector<std::string>& args : clearing) {
         SCOPED_TRACE(args.front());
         const FieldFile field(FieldText());
         const ToolRun clear = RunKorvel(WithField(field, args));
         ASSERT_EQ(clear.exit_code, 0) << Describe(clear);
-        EXPECT_TRUE(clear.out.starts_with("cleared " + kSignedId)) << clear.out;
+        EXPECT_TRUE(clear.out.starts_with("cleared " + SIGNED_ID)) << clear.out;
 
-        const ToolRun check = RunKorvel(WithField(field, {"check", kSignedId}));
+        const ToolRun check = RunKorvel(WithField(field, {"check", SIGNED_ID}));
         EXPECT_EQ(check.exit_code, 1);
-        EXPECT_EQ(check.err, "error 1 STATUS_SUCCESS: " + kBadRecordShown + "\n");
+        EXPECT_EQ(check.err, "error 1 STATUS_SUCCESS: " + BAD_RECORD_SHOWN + "\n");
         const ToolRun survey = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
-        EXPECT_EQ(Lines(survey.out).at(1), kSignedId + "  not signed") << Describe(survey);
+        EXPECT_EQ(Lines(survey.out).at(1), SIGNED_ID + "  not signed") << Describe(survey);
     }
 }
 
@@ -110,13 +110,13 @@ TEST(ToolFieldFile, MalformedFileIsRefusedWithItsLineAndLeftUntouched) {
     const Malformed cases[] = {
         {FieldText("tag " + AcceptedId("B1") + " memory 12\n"), ":9:"},
         {"reader version 01\nreader power 15\nreader colour blue\n", ":3:"},
-        {FieldText("tag " + kUnsignedId + "\n"), ":9:"},  // the same ID twice
+        {FieldText("tag " + UNSIGNED_ID + "\n"), ":9:"},  // the same ID twice
     };
     for (const Malformed& c : cases) {
         const FieldFile field(c.text);
         SCOPED_TRACE(c.text);
         // sign would write the file if the field had been half loaded.
-        const ToolRun run = RunKorvel(WithField(field, {"sign", kUnsignedId}));
+        const ToolRun run = RunKorvel(WithField(field, {"sign", UNSIGNED_ID}));
         EXPECT_EQ(run.exit_code, 1) << Describe(run);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with("error: field file refused: " + field.Path() + c.line))

@@ -32,7 +32,7 @@ int MarkOnLine(const std::string& field_text, const std::string& id) {
     return -1;
 }
 
-std::string ManyTagsId(int i) { return kPrefix + "00000000" + std::to_string(1000 + i); }
+std::string ManyTagsId(int i) { return PREFIX + "00000000" + std::to_string(1000 + i); }
 
 // `tags` tags, none signed, both powers 15 dB so that each write makes one pass.
 std::string ManyTagsField(int tags) {
@@ -44,16 +44,16 @@ std::string ManyTagsField(int tags) {
 }
 
 TEST(ToolFieldSharing, FiftyRoundsOfFiveConcurrentWritesLoseNoMark) {
-    constexpr int kWriters = 5;
-    constexpr int kRounds = 50;
-    const FieldFile field(ManyTagsField(kWriters * kRounds));
-    for (int round = 0; round < kRounds; ++round) {
+    constexpr int WRITERS = 5;
+    constexpr int ROUNDS = 50;
+    const FieldFile field(ManyTagsField(WRITERS * ROUNDS));
+    for (int round = 0; round < ROUNDS; ++round) {
         std::vector<std::thread> writers;
-        std::vector<ToolRun> runs(kWriters);
-        for (int writer = 0; writer < kWriters; ++writer) {
+        std::vector<ToolRun> runs(WRITERS);
+        for (int writer = 0; writer < WRITERS; ++writer) {
             writers.emplace_back([&, writer] {
                 runs[writer] =
-                    RunKorvel(WithField(field, {"write", ManyTagsId(round * kWriters + writer),
+                    RunKorvel(WithField(field, {"write", ManyTagsId(round * WRITERS + writer),
                                                 std::to_string(writer + 1)}));
             });
         }
@@ -66,8 +66,8 @@ TEST(ToolFieldSharing, FiftyRoundsOfFiveConcurrentWritesLoseNoMark) {
     }
     const std::string text = field.Read();
     int missing = 0;
-    for (int i = 0; i < kWriters * kRounds; ++i) {
-        missing += MarkOnLine(text, ManyTagsId(i)) == i % kWriters + 1 ? 0 : 1;
+    for (int i = 0; i < WRITERS * ROUNDS; ++i) {
+        missing += MarkOnLine(text, ManyTagsId(i)) == i % WRITERS + 1 ? 0 : 1;
     }
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(field.OtherFiles(), 0u);
@@ -75,9 +75,9 @@ TEST(ToolFieldSharing, FiftyRoundsOfFiveConcurrentWritesLoseNoMark) {
 
 // Kills writes at a spread of moments, from before the library loads to after the save.
 TEST(ToolFieldSharing, KillAtAnyMomentLeavesTheOldOrTheNewFileAndNoTemporary) {
-    constexpr int kKills = 48;
-    const FieldFile field(ManyTagsField(kKills));
-    for (int i = 0; i < kKills; ++i) {
+    constexpr int KILLS = 48;
+    const FieldFile field(ManyTagsField(KILLS));
+    for (int i = 0; i < KILLS; ++i) {
         const std::string id = ManyTagsId(i);
         std::vector<std::string> args = {KORVEL_TOOL_PATH, "--field", field.Path(),
                                          "write",          id,        "9"};
@@ -116,10 +116,10 @@ TEST(ToolFieldSharing, SaveThatCannotBeMadeIsAWriteError) {
     const std::string before = field.Read();
     ASSERT_EQ(::chmod(field.Path().c_str(), 0444), 0);
 
-    const ToolRun sign = RunKorvel(WithField(field, {"sign", kUnsignedId}));
+    const ToolRun sign = RunKorvel(WithField(field, {"sign", UNSIGNED_ID}));
     EXPECT_EQ(sign.exit_code, 1) << Describe(sign);
     EXPECT_EQ(sign.out, "");
-    EXPECT_TRUE(sign.err.ends_with("error 113 (an SDK status): " + kWriteErrorShown + "\n"))
+    EXPECT_TRUE(sign.err.ends_with("error 113 (an SDK status): " + WRITE_ERROR_SHOWN + "\n"))
         << sign.err;
     EXPECT_NE(sign.err.find("stapi sim: tag memory not saved to " + field.Path()),
               std::string::npos)
@@ -135,10 +135,10 @@ TEST(ToolFieldSharing, SignInAFolderTheUserCannotWriteFails) {
     const FieldFile field(FieldText());
     const std::string folder = field.Path().substr(0, field.Path().rfind('/'));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    const ToolRun sign = RunKorvel(WithField(field, {"sign", kUnsignedId}));
+    const ToolRun sign = RunKorvel(WithField(field, {"sign", UNSIGNED_ID}));
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(sign.exit_code, 1) << Describe(sign);
-    EXPECT_TRUE(sign.err.ends_with("error 113 (an SDK status): " + kWriteErrorShown + "\n"))
+    EXPECT_TRUE(sign.err.ends_with("error 113 (an SDK status): " + WRITE_ERROR_SHOWN + "\n"))
         << sign.err;
 }
 

@@ -12,7 +12,7 @@
 namespace korvel::test {
 namespace {
 
-const std::filesystem::path kShare = KORVEL_SHARE_DIR;
+const std::filesystem::path SHARE = KORVEL_SHARE_DIR;
 
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -78,9 +78,9 @@ TEST(ToolGeneratedDocs, TheBuildsFilesAreWhatKorvelPrints) {
         std::vector<std::string> args;
         std::filesystem::path file;
     } documents[] = {
-        {{"completion", "bash"}, kShare / "bash-completion/completions/korvel"},
-        {{"completion", "zsh"}, kShare / "zsh/site-functions/_korvel"},
-        {{"manpage"}, kShare / "man/man1/korvel.1"},
+        {{"completion", "bash"}, SHARE / "bash-completion/completions/korvel"},
+        {{"completion", "zsh"}, SHARE / "zsh/site-functions/_korvel"},
+        {{"manpage"}, SHARE / "man/man1/korvel.1"},
     };
     for (const auto& document : documents) {
         SCOPED_TRACE(document.file.string());
@@ -95,9 +95,9 @@ TEST(ToolGeneratedDocs, EachNamesEveryCommandAndOptionOfTheHelp) {
     const HelpWords words = FromHelp();
     ASSERT_GE(words.commands.size(), 10u);
     ASSERT_GE(words.options.size(), 6u);
-    const std::string bash = FileText(kShare / "bash-completion/completions/korvel");
-    const std::string zsh = FileText(kShare / "zsh/site-functions/_korvel");
-    const std::string man = FileText(kShare / "man/man1/korvel.1");
+    const std::string bash = FileText(SHARE / "bash-completion/completions/korvel");
+    const std::string zsh = FileText(SHARE / "zsh/site-functions/_korvel");
+    const std::string man = FileText(SHARE / "man/man1/korvel.1");
     const auto roff = [](std::string text) {
         for (size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2) {
             text.insert(at, "\\");
@@ -128,8 +128,7 @@ TEST(ToolGeneratedDocs, EachNamesEveryCommandAndOptionOfTheHelp) {
 }
 
 TEST(ToolGeneratedDocs, BashCompletesCommandsTheirWordsAndOptions) {
-    const std::string script = "source " +
-                               (kShare / "bash-completion/completions/korvel").string() +
+    const std::string script = "source " + (SHARE / "bash-completion/completions/korvel").string() +
                                "\n"
                                "complete_line() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1));\n"
                                "  COMPREPLY=(); _korvel; echo \"${COMPREPLY[*]}\"; }\n"

@@ -25,7 +25,7 @@ TEST(ToolHonestOutput, AResultThatCannotBeWrittenIsAFailure) {
         {{"--json", "survey"}, ""},
         {{"--version"}, ""},
         {{"help", "check"}, ""},
-        {{"shell"}, "version\nsign " + kUnsignedId + "\n"},
+        {{"shell"}, "version\nsign " + UNSIGNED_ID + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -54,48 +54,48 @@ TEST(ToolJson, ReadingCommandsGiveTypedFields) {
     EXPECT_EQ(Number(set.at("requested_db")), 20);
     EXPECT_EQ(Number(set.at("power_db")), 20);
 
-    const Json check = RunJson(field, {"check", kSignedId});
+    const Json check = RunJson(field, {"check", SIGNED_ID});
     ExpectSuccess(check, "check");
-    EXPECT_EQ(Text(check.at("id")), kSignedId);
+    EXPECT_EQ(Text(check.at("id")), SIGNED_ID);
     EXPECT_EQ(Number(check.at("mark")), 1);
-    EXPECT_EQ(Text(check.at("date")), kSignedDate);
+    EXPECT_EQ(Text(check.at("date")), SIGNED_DATE);
 
     const Json survey = RunJson(field, {"survey"});
     ExpectSuccess(survey, "survey");
     EXPECT_EQ(Number(survey.at("status")), 1);
     const Json& tags = survey.at("tags");
     ASSERT_EQ(tags.size(), 3u);
-    EXPECT_EQ(Text(tags[0].at("id")), kUnsignedId);
+    EXPECT_EQ(Text(tags[0].at("id")), UNSIGNED_ID);
     EXPECT_TRUE(tags[0].at("date").is_null());
-    EXPECT_EQ(Text(tags[1].at("id")), kSignedId);
-    EXPECT_EQ(Text(tags[1].at("date")), kSignedDate);
-    EXPECT_EQ(Text(tags[2].at("id")), kFarId);
+    EXPECT_EQ(Text(tags[1].at("id")), SIGNED_ID);
+    EXPECT_EQ(Text(tags[1].at("date")), SIGNED_DATE);
+    EXPECT_EQ(Text(tags[2].at("id")), FAR_ID);
 }
 
 TEST(ToolJson, WritingCommandsNameTheirTag) {
     const FieldFile field(FieldText());
-    const Json write = RunJson(field, {"write", kUnsignedId, "9"});
+    const Json write = RunJson(field, {"write", UNSIGNED_ID, "9"});
     ExpectSuccess(write, "write");
-    EXPECT_EQ(Text(write.at("id")), kUnsignedId);
+    EXPECT_EQ(Text(write.at("id")), UNSIGNED_ID);
     EXPECT_EQ(Number(write.at("mark")), 9);
 
-    const Json check = RunJson(field, {"check", kUnsignedId});
+    const Json check = RunJson(field, {"check", UNSIGNED_ID});
     EXPECT_EQ(Number(check.at("mark")), 9);
 
     for (const std::string command : {"sign", "clear"}) {
-        const Json result = RunJson(field, {command, kUnsignedId});
+        const Json result = RunJson(field, {command, UNSIGNED_ID});
         ExpectSuccess(result, command);
-        EXPECT_EQ(Text(result.at("id")), kUnsignedId);
+        EXPECT_EQ(Text(result.at("id")), UNSIGNED_ID);
     }
 }
 
 TEST(ToolJson, FailureCarriesStatusAndUtf8TextAndStillExitsOne) {
     const FieldFile field(FieldText());
-    const Json refused = RunJson(field, {"check", kUnsignedId}, 1);
+    const Json refused = RunJson(field, {"check", UNSIGNED_ID}, 1);
     EXPECT_EQ(Text(refused.at("command")), "check");
     EXPECT_FALSE(refused.at("ok").get<bool>());
     EXPECT_EQ(Number(refused.at("status")), 1);
-    EXPECT_EQ(Text(refused.at("error")), kBadRecordUtf8);
+    EXPECT_EQ(Text(refused.at("error")), BAD_RECORD_UTF8);
 }
 
 TEST(ToolJson, ErrorTextQuotesTheCallersId) {
@@ -104,12 +104,12 @@ TEST(ToolJson, ErrorTextQuotesTheCallersId) {
     const std::string id = AcceptedId("FF");
     const Json refused = RunJson(empty_field, {"check", id}, 1);
     EXPECT_EQ(Number(refused.at("status")), 6);
-    EXPECT_EQ(Text(refused.at("error")), kTagNotFoundUtf8 + id);
+    EXPECT_EQ(Text(refused.at("error")), TAG_NOT_FOUND_UTF8 + id);
 }
 
 TEST(ToolJson, TraceIsAnArrayOfCallsOnEachResultAndOnClosing) {
     const FieldFile field(FieldText());
-    const ToolRun run = RunKorvel(WithField(field, {"--json", "--trace", "check", kSignedId}));
+    const ToolRun run = RunKorvel(WithField(field, {"--json", "--trace", "check", SIGNED_ID}));
     ASSERT_EQ(run.exit_code, 0) << Describe(run);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;

@@ -37,28 +37,28 @@ TEST(ToolLibraryTexts, JsonFailuresCarryTheStatusNameAndTheEnglishBesideTheText)
         {FieldText(),
          {"sign", AcceptedId("FF")},
          "STATUS_TAG_NOT_FOUND",
-         kTagNotFoundUtf8 + AcceptedId("FF"),
+         TAG_NOT_FOUND_UTF8 + AcceptedId("FF"),
          "tag not found: " + AcceptedId("FF")},
         {FieldText(),
          {"power", "set", "40"},
          "STATUS_BAD_POWER",
-         kBadPowerUtf8,
+         BAD_POWER_UTF8,
          "power out of range: the library takes 10 to 30 dB"},
         {FieldText(),
-         {"check", kUnsignedId},
+         {"check", UNSIGNED_ID},
          "STATUS_SUCCESS",
-         kBadRecordUtf8,
+         BAD_RECORD_UTF8,
          "wrong tag: its record is cleared or is not this tag's"},
         // An SDK status has no name of the library's.
-        {FieldText("fault write " + kUnsignedId + " block 0 attempt every status 9\n"),
-         {"sign", kUnsignedId},
+        {FieldText("fault write " + UNSIGNED_ID + " block 0 attempt every status 9\n"),
+         {"sign", UNSIGNED_ID},
          nullptr,
-         kWriteErrorUtf8,
+         WRITE_ERROR_UTF8,
          "memory write error"},
         {"reader found-from-call never\n",
          {"--open-attempts", "1", "version"},
          "STATUS_NO_READER",
-         kNoReaderUtf8,
+         NO_READER_UTF8,
          "reader not found"},
     };
     for (const auto& c : cases) {
@@ -99,7 +99,7 @@ TEST(ToolLibraryTexts, OpenReaderWarningNamesTheSettingsFileItCameFrom) {
     const ToolRun run = RunKorvel(call);
     EXPECT_EQ(run.exit_code, 0) << Describe(run);
     EXPECT_EQ(run.out, "reader version 012AFF\n");
-    EXPECT_EQ(run.err, "warning 8 STATUS_BAD_POWER: " + kBadPowerShown +
+    EXPECT_EQ(run.err, "warning 8 STATUS_BAD_POWER: " + BAD_POWER_SHOWN +
                            ", left by OpenReader applying Power1 of " +
                            (home / "Korvel.ini").string() + "\n");
 }

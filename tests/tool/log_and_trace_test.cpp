@@ -15,27 +15,27 @@ bool IsLogLine(const std::string& line) { return line.starts_with("** "); }
 
 TEST(ToolLog, HiddenByDefault) {
     const FieldFile field(FieldText());
-    const ToolRun run = RunKorvel(WithField(field, {"sign", kUnsignedId}));
-    EXPECT_EQ(run.out, "signed " + kUnsignedId + "\n");
+    const ToolRun run = RunKorvel(WithField(field, {"sign", UNSIGNED_ID}));
+    EXPECT_EQ(run.out, "signed " + UNSIGNED_ID + "\n");
     EXPECT_EQ(run.err, "");
 }
 
 TEST(ToolLog, ShownInOrderWithTheToolsLines) {
     const FieldFile field(FieldText());
-    const ToolRun run = RunKorvel(WithField(field, {"--log", "sign", kUnsignedId}));
+    const ToolRun run = RunKorvel(WithField(field, {"--log", "sign", UNSIGNED_ID}));
     ASSERT_EQ(run.exit_code, 0) << Describe(run);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GE(lines.size(), 3u) << run.out;
     // OpenReader logs first; everything SignTag logs comes before the tool's result line.
     EXPECT_EQ(lines.front(), "** Initializing reader with repeats = 3");
-    EXPECT_EQ(lines.back(), "signed " + kUnsignedId);
+    EXPECT_EQ(lines.back(), "signed " + UNSIGNED_ID);
     EXPECT_TRUE(std::all_of(lines.begin(), lines.end() - 1, IsLogLine)) << run.out;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "** Successfully signed."), lines.end());
 }
 
 TEST(ToolLog, WithJsonGoesToStandardErrorSoStandardOutputStaysJson) {
     const FieldFile field(FieldText());
-    const ToolRun run = RunKorvel(WithField(field, {"--log", "--json", "sign", kUnsignedId}));
+    const ToolRun run = RunKorvel(WithField(field, {"--log", "--json", "sign", UNSIGNED_ID}));
     ASSERT_EQ(run.exit_code, 0) << Describe(run);
     const std::vector<std::string> out = Lines(run.out);
     ASSERT_EQ(out.size(), 1u) << run.out;
@@ -47,11 +47,11 @@ TEST(ToolLog, WithJsonGoesToStandardErrorSoStandardOutputStaysJson) {
 
 TEST(ToolTrace, ListsTheSdkCallsAfterTheResult) {
     const FieldFile field(FieldText());
-    const ToolRun run = RunKorvel(WithField(field, {"--trace", "check", kSignedId}));
+    const ToolRun run = RunKorvel(WithField(field, {"--trace", "check", SIGNED_ID}));
     ASSERT_EQ(run.exit_code, 0) << Describe(run);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GE(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines.front(), kSignedId + ": signed on " + kSignedDate + ", mark 1");
+    EXPECT_EQ(lines.front(), SIGNED_ID + ": signed on " + SIGNED_DATE + ", mark 1");
     const auto is_call = [](const std::string& line) { return line.starts_with("sdk: "); };
     EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end(), is_call)) << run.out;
     const auto mentions = [&](const std::string& function) {

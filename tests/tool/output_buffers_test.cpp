@@ -20,9 +20,9 @@ std::string Hex(size_t bytes, const std::string& start = "") {
 TEST(ToolOutputBuffers, SurveysOfManyTagsOrHugeIdsAreListedInFull) {
     std::string many = "reader power 15\nreader optimal-power 15\n";
     for (int i = 0; i < 2600; ++i) {
-        many += "tag " + kPrefix + "0000" + std::to_string(10000000 + i) + "\n";
+        many += "tag " + PREFIX + "0000" + std::to_string(10000000 + i) + "\n";
     }
-    const std::string huge_id = Hex(33000, kPrefix);
+    const std::string huge_id = Hex(33000, PREFIX);
     const struct {
         const char* name;
         std::string field;

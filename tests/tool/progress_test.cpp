@@ -9,7 +9,7 @@ namespace korvel::test {
 namespace {
 
 // 12 attempts at each of the two power settings: some 2.4 s of pauses.
-const std::vector<std::string> kLongSurvey = {"survey", "--attempts", "12"};
+const std::vector<std::string> LONG_SURVEY = {"survey", "--attempts", "12"};
 
 ToolRun RunOnTerminal(const FieldFile& field, std::vector<std::string> args) {
     ToolCall call{WithField(field, std::move(args))};
@@ -19,7 +19,7 @@ ToolRun RunOnTerminal(const FieldFile& field, std::vector<std::string> args) {
 
 TEST(ToolProgress, ALongSurveyShowsAttemptsAndTagsOnATerminalAndClearsTheLine) {
     const FieldFile field(FieldText());
-    const ToolRun run = RunOnTerminal(field, kLongSurvey);
+    const ToolRun run = RunOnTerminal(field, LONG_SURVEY);
     EXPECT_EQ(run.exit_code, 0) << Describe(run);
     EXPECT_EQ(Lines(run.out).size(), 3u) << run.out;
     EXPECT_NE(run.err.find("\rkorvel: survey, power setting "), std::string::npos) << run.err;
@@ -46,13 +46,13 @@ TEST(ToolProgress, ALongSearchForTheReaderShowsItsAttempts) {
 TEST(ToolProgress, NoneWithQuietOrJsonOrWithoutATerminal) {
     const FieldFile field(FieldText());
     for (const std::string option : {"--quiet", "--json"}) {
-        std::vector<std::string> args = kLongSurvey;
+        std::vector<std::string> args = LONG_SURVEY;
         args.insert(args.begin(), option);
         const ToolRun run = RunOnTerminal(field, args);
         EXPECT_EQ(run.exit_code, 0) << Describe(run);
         EXPECT_EQ(run.err, "") << option;
     }
-    const ToolRun piped = RunKorvel(WithField(field, kLongSurvey));
+    const ToolRun piped = RunKorvel(WithField(field, LONG_SURVEY));
     EXPECT_EQ(piped.exit_code, 0) << Describe(piped);
     EXPECT_EQ(piped.err, "");
 }
@@ -64,7 +64,7 @@ TEST(ToolProgress, LogLinesStillComeInOrderWithTheResults) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GE(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines.front(), "** Initializing reader with repeats = 3");
-    EXPECT_EQ(lines[lines.size() - 3], kUnsignedId + "  not signed");
+    EXPECT_EQ(lines[lines.size() - 3], UNSIGNED_ID + "  not signed");
     for (size_t i = 0; i + 3 < lines.size(); ++i) {
         EXPECT_TRUE(lines[i].starts_with("** ")) << lines[i];
     }

@@ -24,14 +24,14 @@ TEST(ToolShell, RunsAScriptInOrderUntilQuit) {
         "survey --attempts 1\n"
         "\n"
         "sign " +
-        kUnsignedId +
+        UNSIGNED_ID +
         "\n"
         "frobnicate\n"
         "clear " +
-        kUnsignedId +
+        UNSIGNED_ID +
         "\n"
         "check " +
-        kUnsignedId +
+        UNSIGNED_ID +
         "\n"
         "quit\n"
         "version\n";
@@ -39,13 +39,13 @@ TEST(ToolShell, RunsAScriptInOrderUntilQuit) {
     // A line that was not understood is the worst that happened.
     EXPECT_EQ(run.exit_code, 2) << Describe(run);
     EXPECT_EQ(Lines(run.out),
-              (std::vector<std::string>{kUnsignedId + "  not signed",
-                                        kSignedId + "  " + kSignedDate, kFarId + "  not signed",
-                                        "signed " + kUnsignedId, "cleared " + kUnsignedId}));
+              (std::vector<std::string>{UNSIGNED_ID + "  not signed",
+                                        SIGNED_ID + "  " + SIGNED_DATE, FAR_ID + "  not signed",
+                                        "signed " + UNSIGNED_ID, "cleared " + UNSIGNED_ID}));
     // No prompt: standard input is not a terminal. Nothing after quit ran.
     EXPECT_EQ(Lines(run.err), (std::vector<std::string>{
                                   "korvel: unknown command 'frobnicate'", "usage: COMMAND [ARGS]",
-                                  "error 1 STATUS_SUCCESS: " + kBadRecordShown}));
+                                  "error 1 STATUS_SUCCESS: " + BAD_RECORD_SHOWN}));
 }
 
 TEST(ToolShell, ExitCodeIsTheWorstOfItsLines) {
@@ -56,7 +56,7 @@ TEST(ToolShell, ExitCodeIsTheWorstOfItsLines) {
     };
     const Case cases[] = {
         {"version\npower\n", 0},  // to the end of input, no quit needed
-        {"check " + kUnsignedId + "\nversion\n", 1},
+        {"check " + UNSIGNED_ID + "\nversion\n", 1},
         {"shell\n", 2},  // sessions do not nest
         {"demo\n", 2},
     };
@@ -68,7 +68,7 @@ TEST(ToolShell, ExitCodeIsTheWorstOfItsLines) {
 
 TEST(ToolShell, KeepsOneReaderOpenAndGivesOneJsonObjectPerLine) {
     const FieldFile field(FieldText());
-    const std::string script = "version\nwrite " + kUnsignedId + " x\ncheck " + kSignedId + "\n";
+    const std::string script = "version\nwrite " + UNSIGNED_ID + " x\ncheck " + SIGNED_ID + "\n";
     const ToolRun run = RunShell(field, script, {"--json", "--trace"});
     ASSERT_EQ(run.exit_code, 2) << Describe(run);
     const std::vector<std::string> lines = Lines(run.out);

@@ -9,31 +9,31 @@
 
 namespace korvel::test {
 
-inline const std::string kNoReaderUtf8 = "Считыватель не найден";
-inline const std::string kTagNotFoundUtf8 = "Не найдена метка ";
-inline const std::string kBadPowerUtf8 = "10 < Мощность > 30";
-inline const std::string kWriteErrorUtf8 = "Ошибка записи памяти";
-inline const std::string kReadErrorUtf8 = "Ошибка чтения памяти";
-inline const std::string kBadRecordUtf8 = "Неправильная метка";
+inline const std::string NO_READER_UTF8 = "Считыватель не найден";
+inline const std::string TAG_NOT_FOUND_UTF8 = "Не найдена метка ";
+inline const std::string BAD_POWER_UTF8 = "10 < Мощность > 30";
+inline const std::string WRITE_ERROR_UTF8 = "Ошибка записи памяти";
+inline const std::string READ_ERROR_UTF8 = "Ошибка чтения памяти";
+inline const std::string BAD_RECORD_UTF8 = "Неправильная метка";
 
 // The library's texts as korvel prints them: the Russian, and beside it what it means.
-inline const std::string kNoReaderShown = kNoReaderUtf8 + " (reader not found)";
-inline const std::string kBadPowerShown =
-    kBadPowerUtf8 + " (power out of range: the library takes 10 to 30 dB)";
-inline const std::string kWriteErrorShown = kWriteErrorUtf8 + " (memory write error)";
-inline const std::string kReadErrorShown = kReadErrorUtf8 + " (memory read error)";
-inline const std::string kBadRecordShown =
-    kBadRecordUtf8 + " (wrong tag: its record is cleared or is not this tag's)";
+inline const std::string NO_READER_SHOWN = NO_READER_UTF8 + " (reader not found)";
+inline const std::string BAD_POWER_SHOWN =
+    BAD_POWER_UTF8 + " (power out of range: the library takes 10 to 30 dB)";
+inline const std::string WRITE_ERROR_SHOWN = WRITE_ERROR_UTF8 + " (memory write error)";
+inline const std::string READ_ERROR_SHOWN = READ_ERROR_UTF8 + " (memory read error)";
+inline const std::string BAD_RECORD_SHOWN =
+    BAD_RECORD_UTF8 + " (wrong tag: its record is cleared or is not this tag's)";
 inline std::string TagNotFoundShown(const std::string& id) {
-    return kTagNotFoundUtf8 + id + " (tag not found: " + id + ")";
+    return TAG_NOT_FOUND_UTF8 + id + " (tag not found: " + id + ")";
 }
 
 // The tags of FieldText(), by their part in the tests.
-inline const std::string kUnsignedId = AcceptedId("A1");
-inline const std::string kSignedId = AcceptedId("A2");  // signed 2009-03-15 (day 1169), mark 1
-inline const std::string kForeignId = "E20034120000000000000003";  // without the prefix
-inline const std::string kFarId = AcceptedId("A4");                // seen only from 18 dB on
-inline const std::string kSignedDate = "2009-03-15";
+inline const std::string UNSIGNED_ID = AcceptedId("A1");
+inline const std::string SIGNED_ID = AcceptedId("A2");  // signed 2009-03-15 (day 1169), mark 1
+inline const std::string FOREIGN_ID = "E20034120000000000000003";  // without the prefix
+inline const std::string FAR_ID = AcceptedId("A4");                // seen only from 18 dB on
+inline const std::string SIGNED_DATE = "2009-03-15";
 
 // A reader with version 01 2A FF, power 15 dB, optimal 22 dB, and the four tags above in this
 // order; `extra` is appended (faults, say).
@@ -43,16 +43,16 @@ inline std::string FieldText(const std::string& extra = "") {
            "reader power 15\n"
            "reader optimal-power 22\n"
            "tag " +
-           kUnsignedId +
+           UNSIGNED_ID +
            "\n"
            "tag " +
-           kSignedId + " memory " + SignedBlocks(kSignedId, 1169, 1) +
+           SIGNED_ID + " memory " + SignedBlocks(SIGNED_ID, 1169, 1) +
            " 0000 0000\n"
            "tag " +
-           kForeignId +
+           FOREIGN_ID +
            "\n"
            "tag " +
-           kFarId + " min-power 18\n" + extra;
+           FAR_ID + " min-power 18\n" + extra;
 }
 
 // The tool's arguments with --field FILE in front.

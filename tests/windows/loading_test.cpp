@@ -111,7 +111,7 @@ TEST_F(LoadedLibraryTest, BoundExportsSignCheckSurveyAndClear) {
 
     int status = 0;
     EXPECT_EQ(e.GetPower(), -1);
-    EXPECT_EQ(ErrorText(e, &status), kNoReaderText);
+    EXPECT_EQ(ErrorText(e, &status), NO_READER_TEXT);
     EXPECT_EQ(status, KORVEL_STATUS_NO_READER);
 
     stsim_set_discovery(1, 1, 1);
@@ -150,10 +150,10 @@ TEST_F(LoadedLibraryTest, BoundExportsSignCheckSurveyAndClear) {
     ASSERT_EQ(e.SignTag(id.c_str()), 1);
     ASSERT_EQ(e.ClearSign(id.c_str()), 1) << ErrorText(e);
     EXPECT_EQ(e.CheckTag(id.c_str(), checked), 0);
-    EXPECT_EQ(ErrorText(e), kBadRecordText);
+    EXPECT_EQ(ErrorText(e), BAD_RECORD_TEXT);
 
     EXPECT_EQ(e.SignTag("3074257BF7190000"), 0);
-    EXPECT_EQ(ErrorText(e, &status), kTagNotFoundText + "3074257BF7190000");
+    EXPECT_EQ(ErrorText(e, &status), TAG_NOT_FOUND_TEXT + "3074257BF7190000");
     EXPECT_EQ(status, KORVEL_STATUS_TAG_NOT_FOUND);
     EXPECT_EQ(e.CloseReader(), 1);
     EXPECT_NE(log.Text().find("** Successfully signed.\n"), std::string::npos) << log.Text();

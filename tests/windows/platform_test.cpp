@@ -13,7 +13,7 @@
 namespace korvel::test {
 namespace {
 
-constexpr std::int32_t kFallback = 77;
+constexpr std::int32_t FALLBACK = 77;
 
 struct ProfileCase {
     const char* name;
@@ -35,11 +35,11 @@ TEST(ReadProfileIntTest, PresentKeysReadTheirValueMissingOnesTheFallback) {
         {"LowerCaseNames", "[options]\npower1=25\n", "Options", "Power1", 25},
         {"NotANumber", "[Options]\r\nPower1=abc\r\n", "Options", "Power1", 0},
         {"DigitsThenText", "[Options]\r\nPower1=25abc\r\n", "Options", "Power1", 25},
-        {"EmptyValue", "[Options]\r\nPower1=\r\n", "Options", "Power1", kFallback},
-        {"MissingKey", "[Options]\r\nPower2=25\r\n", "Options", "Power1", kFallback},
-        {"KeyInAnotherSection", "[Other]\r\nPower1=12\r\n", "Options", "Power1", kFallback},
-        {"EmptyFile", "", "Options", "Power1", kFallback},
-        {"NoFile", nullptr, "Options", "Power1", kFallback},
+        {"EmptyValue", "[Options]\r\nPower1=\r\n", "Options", "Power1", FALLBACK},
+        {"MissingKey", "[Options]\r\nPower2=25\r\n", "Options", "Power1", FALLBACK},
+        {"KeyInAnotherSection", "[Other]\r\nPower1=12\r\n", "Options", "Power1", FALLBACK},
+        {"EmptyFile", "", "Options", "Power1", FALLBACK},
+        {"NoFile", nullptr, "Options", "Power1", FALLBACK},
     };
     for (const ProfileCase& c : cases) {
         TempDir dir;
@@ -47,8 +47,7 @@ TEST(ReadProfileIntTest, PresentKeysReadTheirValueMissingOnesTheFallback) {
         if (c.content != nullptr) {
             WriteFile(dir.Path(), "Korvel.ini", c.content);
         }
-        EXPECT_EQ(platform::ReadProfileInt(path, c.section, c.key, kFallback), c.expected)
-            << c.name;
+        EXPECT_EQ(platform::ReadProfileInt(path, c.section, c.key, FALLBACK), c.expected) << c.name;
     }
 }
 
