@@ -7,13 +7,13 @@
 namespace bench {
 namespace {
 
-constexpr std::uint32_t kIdBytes = 12;
+constexpr std::uint32_t ID_BYTES = 12;
 
 int Nibble(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 // The wanted ID text as bytes; the bench only ever passes 24 upper-case digits.
-void WantedBytes(const char* wanted_id, std::uint8_t out[kIdBytes]) {
-    for (std::uint32_t i = 0; i < kIdBytes; ++i) {
+void WantedBytes(const char* wanted_id, std::uint8_t out[ID_BYTES]) {
+    for (std::uint32_t i = 0; i < ID_BYTES; ++i) {
         out[i] =
             static_cast<std::uint8_t>(Nibble(wanted_id[2 * i]) << 4 | Nibble(wanted_id[2 * i + 1]));
     }
@@ -25,8 +25,8 @@ bool IdIs(const StTag* tag, const std::uint8_t* bytes, std::uint32_t length) {
 }
 
 bool HasPrefix(const StTag* tag) {
-    return tag->id != nullptr && tag->id->length >= sizeof kAcceptedPrefixBytes &&
-           std::memcmp(tag->id->bytes, kAcceptedPrefixBytes, sizeof kAcceptedPrefixBytes) == 0;
+    return tag->id != nullptr && tag->id->length >= sizeof ACCEPTED_PREFIX_BYTES &&
+           std::memcmp(tag->id->bytes, ACCEPTED_PREFIX_BYTES, sizeof ACCEPTED_PREFIX_BYTES) == 0;
 }
 
 // Both record blocks into `record`; false when a read failed.
@@ -47,7 +47,7 @@ bool ReadRecord(StReader reader, StTag* tag, std::uint8_t record[4]) {
 // Returns what `act` returned, or 0 when the inventory failed or the tag is not in it.
 template <typename Act>
 int OnWantedTag(StReader reader, const char* wanted_id, const Act& act) {
-    std::uint8_t wanted[kIdBytes];
+    std::uint8_t wanted[ID_BYTES];
     WantedBytes(wanted_id, wanted);
     StTag** tags = nullptr;
     std::uint16_t count = 0;
@@ -56,7 +56,7 @@ int OnWantedTag(StReader reader, const char* wanted_id, const Act& act) {
     }
     int result = 0;
     for (std::uint16_t i = 0; i < count; ++i) {
-        if (IdIs(tags[i], wanted, kIdBytes)) {
+        if (IdIs(tags[i], wanted, ID_BYTES)) {
             result = act(tags[i], wanted);
             break;
         }
@@ -74,7 +74,7 @@ int BaselineCheckTag(StReader reader, const char* wanted_id) {
             return 0;
         }
         std::uint8_t check = record[0] ^ record[1] ^ record[2];
-        for (std::uint32_t i = 0; i < kIdBytes; ++i) {
+        for (std::uint32_t i = 0; i < ID_BYTES; ++i) {
             check ^= wanted[i];
         }
         return check == record[3] ? 1 : 0;

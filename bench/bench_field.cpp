@@ -11,8 +11,8 @@
 namespace bench {
 namespace {
 
-constexpr std::uint16_t kDayCount = 1169;  // 2009-03-15
-constexpr std::uint8_t kMark = 1;
+constexpr std::uint16_t DAY_COUNT = 1169;  // 2009-03-15
+constexpr std::uint8_t MARK = 1;
 
 std::uint32_t field_tags = 0;
 
@@ -27,7 +27,7 @@ void Require(bool condition, const char* what) {
 
 void IdBytes(std::uint32_t index, std::uint8_t out[12]) {
     for (int i = 0; i < 6; ++i) {
-        out[i] = kAcceptedPrefixBytes[i];
+        out[i] = ACCEPTED_PREFIX_BYTES[i];
     }
     // Spread over all six bytes, so that IDs differ early as well as late.
     const std::uint32_t mixed = index * 2654435761u;
@@ -40,21 +40,21 @@ void IdBytes(std::uint32_t index, std::uint8_t out[12]) {
 }
 
 std::string IdText(std::uint32_t index) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
     std::uint8_t id[12];
     IdBytes(index, id);
     std::string text;
     for (std::uint8_t byte : id) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0x0F];
     }
     return text;
 }
 
 void SignRecordFor(const std::uint8_t id[12], std::uint8_t record[4]) {
-    record[0] = static_cast<std::uint8_t>(kDayCount >> 8);
-    record[1] = static_cast<std::uint8_t>(kDayCount);
-    record[2] = kMark;
+    record[0] = static_cast<std::uint8_t>(DAY_COUNT >> 8);
+    record[1] = static_cast<std::uint8_t>(DAY_COUNT);
+    record[2] = MARK;
     std::uint8_t check = record[0] ^ record[1] ^ record[2];
     for (int i = 0; i < 12; ++i) {
         check ^= id[i];
@@ -83,7 +83,7 @@ void UseField(std::uint32_t tags, Profile profile) {
                 "Korvel.ini next to korvel_bench must give Power1 == Power2");
         field_tags = tags;
     }
-    stsim_set_latency_profile(profile == Profile::kRealistic ? "realistic" : "zero");
+    stsim_set_latency_profile(profile == Profile::REALISTIC ? "realistic" : "zero");
     stsim_set_virtual_latency(1);
 }
 

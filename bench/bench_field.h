@@ -11,10 +11,10 @@
 
 namespace bench {
 
-enum class Profile { kZero, kRealistic };
+enum class Profile { ZERO, REALISTIC };
 
 // The first six ID bytes of every tag of the field: the build's accepted prefix.
-inline constexpr std::uint8_t kAcceptedPrefixBytes[6] = {KORVEL_ACCEPTED_PREFIX_BYTES};
+inline constexpr std::uint8_t ACCEPTED_PREFIX_BYTES[6] = {KORVEL_ACCEPTED_PREFIX_BYTES};
 
 // Builds the field unless it already holds `tags` tags, opens the reader through the library
 // and sets the simulator's latency profile; the delays are only counted (virtual clock).

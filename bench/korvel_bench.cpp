@@ -73,7 +73,7 @@ void Fail(benchmark::State& state, const char* what) { state.SkipWithError(what)
 void SideBySide(benchmark::State& state, const std::function<bool()>& library,
                 const std::function<bool()>& baseline) {
     const auto tags = static_cast<std::uint32_t>(state.range(0));
-    UseField(tags, state.range(1) != 0 ? Profile::kRealistic : Profile::kZero);
+    UseField(tags, state.range(1) != 0 ? Profile::REALISTIC : Profile::ZERO);
     Cost library_total;
     Cost baseline_total;
     for (auto _ : state) {
@@ -158,7 +158,7 @@ BENCHMARK(BM_ReadTags)->Apply(Realistic);
 // Peak heap of one survey attempt over a full field: the library's, the baseline's (which is
 // the simulator's alone) and the difference, the library's own.
 void BM_ReadTagsPeakHeap(benchmark::State& state) {
-    UseField(static_cast<std::uint32_t>(state.range(0)), Profile::kZero);
+    UseField(static_cast<std::uint32_t>(state.range(0)), Profile::ZERO);
     std::size_t library_peak = 0;
     std::size_t baseline_peak = 0;
     // The simulator keeps what was given back for a while; once that store is full, each
@@ -175,11 +175,11 @@ void BM_ReadTagsPeakHeap(benchmark::State& state) {
         BaselineSurveyAttempt(FirstReader());
         baseline_peak = HeapPeakAboveStart();
     }
-    constexpr double kMiB = 1024.0 * 1024.0;
-    state.counters["lib_MiB"] = static_cast<double>(library_peak) / kMiB;
-    state.counters["base_MiB"] = static_cast<double>(baseline_peak) / kMiB;
+    constexpr double MIB = 1024.0 * 1024.0;
+    state.counters["lib_MiB"] = static_cast<double>(library_peak) / MIB;
+    state.counters["base_MiB"] = static_cast<double>(baseline_peak) / MIB;
     state.counters["own_MiB"] =
-        (static_cast<double>(library_peak) - static_cast<double>(baseline_peak)) / kMiB;
+        (static_cast<double>(library_peak) - static_cast<double>(baseline_peak)) / MIB;
 }
 BENCHMARK(BM_ReadTagsPeakHeap)
     ->ArgName("tags")
