@@ -31,7 +31,7 @@ void Require(bool condition) {
     }
 }
 
-const std::string kPrefix = KORVEL_ACCEPTED_PREFIX;
+const std::string PREFIX = KORVEL_ACCEPTED_PREFIX;
 
 struct World {
     std::vector<std::string> id_texts;  // "" for a tag without ID record
@@ -128,7 +128,7 @@ std::string AnyWantedId(FuzzedDataProvider& input, const World& world) {
             }
             return "";
         case 1:
-            return kPrefix + input.ConsumeRandomLengthString(30);
+            return PREFIX + input.ConsumeRandomLengthString(30);
         default:
             return input.ConsumeRandomLengthString(40);
     }
