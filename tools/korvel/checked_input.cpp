@@ -70,12 +70,12 @@ std::string IdProblem(std::string_view id) {
         return "tag ID " + shown + " has an odd number of digits (" + std::to_string(id.size()) +
                "); an ID has two per byte";
     }
-    if (id.size() > kLongestId) {
+    if (id.size() > LONGEST_ID) {
         return "the tag ID has " + std::to_string(id.size()) + " digits; an ID has at most " +
-               std::to_string(kLongestId);
+               std::to_string(LONGEST_ID);
     }
-    if (!id.starts_with(kAcceptedPrefix)) {
-        return "tag ID " + shown + " lacks the accepted prefix " + std::string(kAcceptedPrefix) +
+    if (!id.starts_with(ACCEPTED_PREFIX)) {
+        return "tag ID " + shown + " lacks the accepted prefix " + std::string(ACCEPTED_PREFIX) +
                ": the library skips every tag without it";
     }
     return "";

@@ -12,10 +12,10 @@
 namespace korvel::tool {
 
 // The accepted prefix the library was built with: no other tag is ever compared or written.
-inline constexpr std::string_view kAcceptedPrefix = KORVEL_ACCEPTED_PREFIX;
+inline constexpr std::string_view ACCEPTED_PREFIX = KORVEL_ACCEPTED_PREFIX;
 
 // The longest ID text taken: 64 ID bytes, more than any tag protocol carries.
-inline constexpr size_t kLongestId = 128;
+inline constexpr size_t LONGEST_ID = 128;
 
 // What is wrong with an ID text, or "" when the library can match it: upper-case hex digits,
 // two per byte, the accepted prefix first. A lower-case ID is refused with its upper-case

@@ -10,7 +10,7 @@ namespace {
 std::string TakeOpenAttempts(const std::string& value, Options& options) {
     std::string problem;
     options.open_attempts =
-        static_cast<int>(NumberIn(value, kAttemptsRange, "--open-attempts", problem).value_or(0));
+        static_cast<int>(NumberIn(value, ATTEMPTS_RANGE, "--open-attempts", problem).value_or(0));
     return problem;
 }
 
@@ -127,7 +127,7 @@ const Command* LineParser::Chosen() const {
 std::string LineParser::HelpTopic() const {
     std::string topic;
     for (const Command& command : CommandTable()) {
-        if (command.kind != CommandKind::help && commands_.at(&command)->parsed()) {
+        if (command.kind != CommandKind::HELP && commands_.at(&command)->parsed()) {
             topic = command.name;
         }
     }
@@ -165,7 +165,7 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
     }
     // The words after "help" name the command it explains, so they are commands of their own
     // to CLI11; the command named is not run, and its arguments are not checked.
-    if (chosen != nullptr && chosen->kind == CommandKind::help && !HelpTopic().empty()) {
+    if (chosen != nullptr && chosen->kind == CommandKind::HELP && !HelpTopic().empty()) {
         parsed_.options.help = true;
     }
     if (parsed_.options.help || parsed_.options.version) {

@@ -59,7 +59,7 @@ std::string HelpText();
 std::string HelpFor(const std::string& topic, std::string_view usage_prefix);
 
 // The one-line usage for a command line that could not be understood.
-inline constexpr const char* kShortUsage =
+inline constexpr const char* SHORT_USAGE =
     "usage: korvel [OPTIONS] COMMAND [ARGS]  (korvel --help lists them)";
 
 }  // namespace korvel::tool

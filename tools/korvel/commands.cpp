@@ -12,12 +12,12 @@ namespace {
 // ---- Arguments ----------------------------------------------------------------------------
 
 // The clear mark: WriteTag clears the record instead of writing a mark.
-constexpr uint64_t kClearMark = KORVEL_MARK_CLEAR;
+constexpr uint64_t CLEAR_MARK = KORVEL_MARK_CLEAR;
 
 // The tag keeps one byte of the mark, so a mark that does not fit is refused, not cut.
 std::optional<korvel_mark_t> ParseMark(std::string_view text, std::string& problem) {
     const std::optional<uint64_t> mark = ParseNumber(text);
-    if (mark && (*mark <= 255 || *mark == kClearMark)) {
+    if (mark && (*mark <= 255 || *mark == CLEAR_MARK)) {
         return static_cast<korvel_mark_t>(*mark);
     }
     problem =
@@ -97,19 +97,19 @@ std::string ParsePowerSet(const Given& given, Request& request) {
         return "missing DB";
     }
     std::string problem;
-    request.number = static_cast<int>(NumberIn(*text, kPowerRange, "DB", problem).value_or(0));
+    request.number = static_cast<int>(NumberIn(*text, POWER_RANGE, "DB", problem).value_or(0));
     return problem;
 }
 
 std::string ParseSurvey(const Given& given, Request& request) {
-    request.number = kDefaultSurveyAttempts;
+    request.number = DEFAULT_SURVEY_ATTEMPTS;
     const std::optional<std::string> text = Word(given, "--attempts");
     if (!text) {
         return "";
     }
     std::string problem;
     request.number =
-        static_cast<int>(NumberIn(*text, kAttemptsRange, "--attempts", problem).value_or(0));
+        static_cast<int>(NumberIn(*text, ATTEMPTS_RANGE, "--attempts", problem).value_or(0));
     return problem;
 }
 
@@ -318,14 +318,14 @@ std::string Command::Help() const {
 }
 
 std::string HelpRow(std::string_view left, std::string_view right) {
-    constexpr size_t kColumn = 26;
+    constexpr size_t COLUMN = 26;
     std::string first = "  " + std::string(left);
-    first.resize(std::max(kColumn, first.size() + 2), ' ');
+    first.resize(std::max(COLUMN, first.size() + 2), ' ');
     std::string row;
     size_t start = 0;
     while (start <= right.size()) {
         const size_t end = std::min(right.find('\n', start), right.size());
-        row += (row.empty() ? first : std::string(kColumn, ' ')) +
+        row += (row.empty() ? first : std::string(COLUMN, ' ')) +
                std::string(right.substr(start, end - start)) + "\n";
         start = end + 1;
     }
@@ -333,116 +333,116 @@ std::string HelpRow(std::string_view left, std::string_view right) {
 }
 
 const std::vector<Command>& CommandTable() {
-    static const CommandArgument kId = {
+    static const CommandArgument ID = {
         "ID",
         "the tag's ID text as survey lists it: upper-case hex, two digits a byte,\n"
         "starting with the accepted prefix " KORVEL_ACCEPTED_PREFIX};
     static const std::vector<Command> table = {
-        {"version", {}, {}, "the reader's version", CommandKind::reader, ParseNothing, RunVersion},
+        {"version", {}, {}, "the reader's version", CommandKind::READER, ParseNothing, RunVersion},
         {"power",
          {},
          {},
          "current and optimal transmit power",
-         CommandKind::reader,
+         CommandKind::READER,
          ParseNothing,
          RunPower},
         {"power set",
          {{"DB", "the power in dB, 0 to 255; the library takes 10 to 30 and refuses others"}},
          {},
          "set the transmit power (the library accepts 10 to 30 dB)",
-         CommandKind::reader,
+         CommandKind::READER,
          ParsePowerSet,
          RunPowerSet},
         {"sign",
-         {kId},
+         {ID},
          {},
          "sign a tag: mark 1 and today's date",
-         CommandKind::reader,
+         CommandKind::READER,
          ParseId,
          RunSign},
         {"write",
-         {kId, {"MARK", "0 to 255 (the tag keeps one byte), or 4294967295 for a cleared record"}},
+         {ID, {"MARK", "0 to 255 (the tag keeps one byte), or 4294967295 for a cleared record"}},
          {},
          "sign a tag with a mark of your own",
-         CommandKind::reader,
+         CommandKind::READER,
          ParseIdAndMark,
          RunWrite},
-        {"clear", {kId}, {}, "clear a tag's signature", CommandKind::reader, ParseId, RunClear},
+        {"clear", {ID}, {}, "clear a tag's signature", CommandKind::READER, ParseId, RunClear},
         {"check",
-         {kId},
+         {ID},
          {},
          "check a tag's signature: its mark and sign date",
-         CommandKind::reader,
+         CommandKind::READER,
          ParseId,
          RunCheck},
         {"survey",
          {},
          {{"--attempts", "N", "inventories per power setting, 1 to 100 (default 3)"}},
          "list the tags in the field with their sign dates",
-         CommandKind::reader,
+         CommandKind::READER,
          ParseSurvey,
          RunSurvey},
         {"shell",
          {},
          {},
          "read commands from standard input, one per line, on one open reader",
-         CommandKind::shell,
+         CommandKind::SHELL,
          ParseNothing,
          nullptr},
         {"demo",
          {},
          {},
          "a short tour on the simulator's built-in field",
-         CommandKind::demo,
+         CommandKind::DEMO,
          ParseNothing,
          nullptr},
         {"trace",
          {},
          {},
          "work with a trace that --record wrote (trace show)",
-         CommandKind::trace,
+         CommandKind::TRACE,
          ParseTraceAlone,
          nullptr},
         {"trace show",
          {{"FILE", "a trace written by --record or by the recording stapi at a site"}},
          {},
          "print a trace readably: calls, statuses, tag IDs, sign records",
-         CommandKind::trace,
+         CommandKind::TRACE,
          ParseTraceFile,
          nullptr},
         {"help",
          {{"COMMAND", "a command to explain; without it, all of them", true}},
          {},
          "explain the commands, or one of them",
-         CommandKind::help,
+         CommandKind::HELP,
          ParseHelp,
          nullptr},
         {"completion",
          {{"SHELL", "bash or zsh"}},
          {},
          "print the completion script for bash or zsh",
-         CommandKind::document,
+         CommandKind::DOCUMENT,
          ParseCompletion,
          nullptr},
         {"manpage",
          {},
          {},
          "print the man page korvel(1), in roff",
-         CommandKind::document,
+         CommandKind::DOCUMENT,
          ParseNothing,
          nullptr},
         {"quit",
          {},
          {},
          "in the shell: close the reader and leave",
-         CommandKind::quit,
+         CommandKind::QUIT,
          ParseNothing,
          nullptr},
         {"exit",
          {},
          {},
          "in the shell: the same as quit",
-         CommandKind::quit,
+         CommandKind::QUIT,
          ParseNothing,
          nullptr},
     };

@@ -19,7 +19,7 @@ using Words = std::vector<std::string>;
 // Reader commands run on an open reader; shell and demo are whole sessions that main runs;
 // help explains the others without loading anything, document prints a completion script or
 // the man page; quit ends the shell; trace shows a recorded trace without loading anything.
-enum class CommandKind { reader, shell, demo, help, document, quit, trace };
+enum class CommandKind { READER, SHELL, DEMO, HELP, DOCUMENT, QUIT, TRACE };
 
 // The words a command line gave one command, by the name of the argument or option they belong
 // to ("ID", "--attempts"). What was not given is absent.
@@ -79,14 +79,14 @@ std::string HelpRow(std::string_view left, std::string_view right);
 const Command* FindCommand(std::string_view name);
 
 // The survey's attempts when --attempts is not given.
-inline constexpr int kDefaultSurveyAttempts = 3;
+inline constexpr int DEFAULT_SURVEY_ATTEMPTS = 3;
 
 // Runs a reader command's request.
 Result RunRequest(Reader& reader, const Request& request);
 
 // The ranges korvel takes. A power outside 10 to 30 dB is left to the library to refuse, as it
 // does for every host; 0 attempts would survey or discover nothing.
-inline constexpr NumberRange kPowerRange = {0, 255};
-inline constexpr NumberRange kAttemptsRange = {1, 100};
+inline constexpr NumberRange POWER_RANGE = {0, 255};
+inline constexpr NumberRange ATTEMPTS_RANGE = {1, 100};
 
 }  // namespace korvel::tool

@@ -10,15 +10,15 @@ namespace korvel::tool {
 namespace {
 
 // Two tags of the built-in field that the survey does not explain by itself.
-constexpr std::string_view kForeignId = "E2003412B802011526409610";  // another issuer's prefix
-constexpr std::string_view kFarId = KORVEL_ACCEPTED_PREFIX "000000000005";  // answers from 18 dB on
-constexpr int kFarMinPowerDb = 18;
+constexpr std::string_view FOREIGN_ID = "E2003412B802011526409610";  // another issuer's prefix
+constexpr std::string_view FAR_ID = KORVEL_ACCEPTED_PREFIX "000000000005";  // answers from 18 dB on
+constexpr int FAR_MIN_POWER_DB = 18;
 
 Request RequestFor(std::string_view name, std::string id = {}) {
     Request request;
     request.command = FindCommand(name);
     request.id = std::move(id);
-    request.number = name == "survey" ? kDefaultSurveyAttempts : 0;
+    request.number = name == "survey" ? DEFAULT_SURVEY_ATTEMPTS : 0;
     return request;
 }
 
@@ -49,7 +49,7 @@ class Tour {
 
 bool Tour::ExpectSuccess(const Request& request, Result* result_out) {
     Result result = session_.Execute(request);
-    const bool ok = result.kind == Result::Kind::success;
+    const bool ok = result.kind == Result::Kind::SUCCESS;
     session_.Print(result);
     if (result_out != nullptr) {
         *result_out = std::move(result);
@@ -60,18 +60,18 @@ bool Tour::ExpectSuccess(const Request& request, Result* result_out) {
 void Tour::ExplainSurvey(const Result& survey, std::optional<int> first_db) {
     const bool foreign_listed =
         std::any_of(survey.tags.begin(), survey.tags.end(),
-                    [](const TagDate& tag) { return tag.id == kForeignId; });
+                    [](const TagDate& tag) { return tag.id == FOREIGN_ID; });
     if (!foreign_listed) {
-        output_.Line("(The field also holds " + std::string(kForeignId) +
+        output_.Line("(The field also holds " + std::string(FOREIGN_ID) +
                      ", which lacks the accepted prefix and is skipped.)");
     }
     // ReadTags leaves the reader at the power of its second survey.
     const Result after = session_.Execute(RequestFor("power"));
     const int second_db = after.power_db;
-    if (first_db && after.kind == Result::Kind::success && *first_db < kFarMinPowerDb &&
-        second_db >= kFarMinPowerDb && survey.tags.back().id == kFarId) {
-        output_.Line("(..." + std::string(kFarId.substr(kFarId.size() - 4)) +
-                     " answers only from " + std::to_string(kFarMinPowerDb) +
+    if (first_db && after.kind == Result::Kind::SUCCESS && *first_db < FAR_MIN_POWER_DB &&
+        second_db >= FAR_MIN_POWER_DB && survey.tags.back().id == FAR_ID) {
+        output_.Line("(..." + std::string(FAR_ID.substr(FAR_ID.size() - 4)) +
+                     " answers only from " + std::to_string(FAR_MIN_POWER_DB) +
                      " dB on; ReadTags surveys at " + std::to_string(*first_db) + " dB, then " +
                      std::to_string(second_db) + " dB, so it comes last.)");
     }
@@ -117,7 +117,7 @@ int Tour::Run() {
     const auto unsigned_tag = std::find_if(survey.tags.begin(), survey.tags.end(),
                                            [](const TagDate& tag) { return tag.date.empty(); });
     const std::string id = (unsigned_tag != survey.tags.end() ? *unsigned_tag : survey.tags[0]).id;
-    ExplainSurvey(survey, power.kind == Result::Kind::success ? std::optional<int>(power.power_db)
+    ExplainSurvey(survey, power.kind == Result::Kind::SUCCESS ? std::optional<int>(power.power_db)
                                                               : std::nullopt);
 
     Explain("Sign " + id + ": SignTag writes mark 1 and today's date into its memory.");
@@ -133,7 +133,7 @@ int Tour::Run() {
         "Check it again: the cleared tag has no valid record, so CheckTag fails; GetError "
         "says why (\"wrong tag\").");
     const Result refused = session_.Execute(RequestFor("check", id));
-    if (refused.kind == Result::Kind::failure) {
+    if (refused.kind == Result::Kind::FAILURE) {
         // Expected: shown on standard output as part of the tour, not as the tour's failure.
         output_.Line(ErrorLineOf(refused));
         PrintTrace(refused);

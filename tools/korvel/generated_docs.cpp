@@ -102,10 +102,10 @@ std::string Roff(std::string_view text) {
 }
 
 std::vector<std::string> SubjectsOf(const Command& command) {
-    if (command.kind == CommandKind::document && !command.arguments.empty()) {
+    if (command.kind == CommandKind::DOCUMENT && !command.arguments.empty()) {
         return {"bash", "zsh"};
     }
-    if (command.kind == CommandKind::help) {
+    if (command.kind == CommandKind::HELP) {
         return TopWords();
     }
     return {};

@@ -15,12 +15,12 @@ namespace korvel::tool {
 namespace {
 
 // Exit status of a tool stopped by a text longer than its buffer.
-constexpr int kOverflowExit = 3;
+constexpr int OVERFLOW_EXIT = 3;
 
 // The inaccessible span after each buffer. More than one page, so that an overflow by a whole
 // text lands in it too: AddressSanitizer checks a copy's whole destination before writing, and
 // would report a neighbour's memory past a single page first.
-constexpr std::size_t kGuardBytes = 1 << 20;
+constexpr std::size_t GUARD_BYTES = 1 << 20;
 
 // The guard pages of the live buffers, for the fault handler. A handful at most are alive at a
 // time (one per export call), so a small fixed table suffices and needs no allocation.
@@ -30,8 +30,8 @@ struct Guard {
     char message[160] = "";  // composed beforehand: the fault handler only writes it
     int length = 0;
 };
-constexpr int kGuards = 8;
-Guard guards[kGuards];
+constexpr int GUARDS = 8;
+Guard guards[GUARDS];
 
 std::size_t PageSize() {
 #if defined(_WIN32)
@@ -49,10 +49,10 @@ std::size_t PageSize() {
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), guard.message, static_cast<DWORD>(guard.length),
               &written, nullptr);
-    ExitProcess(kOverflowExit);
+    ExitProcess(OVERFLOW_EXIT);
 #else
     (void)!write(STDERR_FILENO, guard.message, static_cast<std::size_t>(guard.length));
-    _exit(kOverflowExit);
+    _exit(OVERFLOW_EXIT);
 #endif
 }
 
@@ -127,7 +127,7 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
     InstallHandlerOnce();
     const std::size_t page = PageSize();
     const std::size_t data_pages = (room + page - 1) / page;
-    const std::size_t guard_size = (kGuardBytes + page - 1) / page * page;
+    const std::size_t guard_size = (GUARD_BYTES + page - 1) / page * page;
     mapping_size_ = data_pages * page + guard_size;
     // Fresh anonymous pages are zero and cost nothing until the library writes to them.
     mapping_ = MapPages(mapping_size_);

@@ -75,7 +75,7 @@ std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::str
     return library;
 }
 
-const std::string kStapiFileName = platform::SharedLibraryFileName("stapi");
+const std::string SDK_FILE_NAME = platform::SharedLibraryFileName("stapi");
 
 void* LoadSharedLibrary(const std::string& path, std::string& error) {
     return platform::LoadSharedLibrary(path, error);

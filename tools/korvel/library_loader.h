@@ -62,7 +62,7 @@ std::string LibraryPath(const std::string& requested);
 std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::string& error);
 
 // The file name of a stapi library on this system: "libstapi.so", "stapi.dll".
-extern const std::string kStapiFileName;
+extern const std::string SDK_FILE_NAME;
 
 // Loads any shared library and leaves it loaded (the recording stapi, the SDK behind it); on
 // failure returns null and says why in `error`.

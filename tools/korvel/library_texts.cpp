@@ -17,12 +17,12 @@ std::string EnglishOf(std::string_view cp1251_text) {
         std::string_view text;
         std::string_view english;
     };
-    static const Meaning kOtherTexts[] = {
+    static const Meaning OTHER_TEXTS[] = {
         {error_text::WRITE_ERROR, error_text::WRITE_ERROR_ENGLISH},
         {error_text::READ_ERROR, error_text::READ_ERROR_ENGLISH},
         {error_text::BAD_RECORD, error_text::BAD_RECORD_ENGLISH},
     };
-    for (const Meaning& meaning : kOtherTexts) {
+    for (const Meaning& meaning : OTHER_TEXTS) {
         if (cp1251_text == meaning.text) {
             return std::string(meaning.english);
         }

@@ -27,7 +27,7 @@ namespace korvel::tool {
 namespace {
 
 // The simulator reads the field file named by this variable when it is loaded.
-constexpr const char* kFieldVariable = "STAPI_SIM_FIELD";
+constexpr const char* FIELD_VARIABLE = "STAPI_SIM_FIELD";
 
 int UsageFailure(const std::string& problem, const std::string& usage) {
     const std::string text = "korvel: " + problem + "\n" + usage + "\n";
@@ -55,7 +55,7 @@ std::string UnsupportedOption(const Options& options, const SimControl& sim) {
 // With a field file or a trace to replay named, whatever the simulator prints while loading is
 // about that file, and korvel reports its error itself after loading: once is enough.
 std::optional<LoadedLibrary> LoadQuietlyAboutField(const Options& options, std::string& error) {
-    const char* field = std::getenv(kFieldVariable);
+    const char* field = std::getenv(FIELD_VARIABLE);
     std::optional<SilencedStderr> quiet;
     const char* replay = std::getenv("STAPI_SIM_REPLAY");
     if ((field != nullptr && *field != '\0') || (replay != nullptr && *replay != '\0')) {
@@ -70,36 +70,36 @@ int RunSession(const Options& options, const Request& request, Output& output, c
 
 int Run(const Options& options, const Request& request) {
     const CommandKind kind = request.command->kind;
-    if (kind == CommandKind::quit) {
+    if (kind == CommandKind::QUIT) {
         return UsageFailure("quit ends a shell session; there is none to end",
                             "usage: korvel shell");
     }
-    if (kind == CommandKind::demo && !options.field.empty()) {
+    if (kind == CommandKind::DEMO && !options.field.empty()) {
         return UsageFailure("demo runs on the built-in field; leave out --field",
                             "usage: korvel demo");
     }
-    if (kind == CommandKind::demo && options.json) {
+    if (kind == CommandKind::DEMO && options.json) {
         return UsageFailure("demo is a tour for people; use the commands with --json",
                             "usage: korvel demo");
     }
     if (const std::string problem = RecordReplayProblem(options); !problem.empty()) {
-        return UsageFailure(problem, kShortUsage);
+        return UsageFailure(problem, SHORT_USAGE);
     }
-    if (kind == CommandKind::trace) {
+    if (kind == CommandKind::TRACE) {
         return ShowTrace(request.file, options.json);
     }
 
     // The simulator picks its field when it is loaded, so this comes before loading.
-    if (kind == CommandKind::demo) {
-        platform::UnsetEnvironment(kFieldVariable);
+    if (kind == CommandKind::DEMO) {
+        platform::UnsetEnvironment(FIELD_VARIABLE);
     } else if (!options.field.empty()) {
-        platform::SetEnvironment(kFieldVariable, options.field);
+        platform::SetEnvironment(FIELD_VARIABLE, options.field);
     }
 
     // Progress is for people watching a terminal; scripts and --json get none of it.
     const bool progress =
-        !options.json && !options.quiet && platform::IsTerminal(platform::kStandardError);
-    Output output(options.json ? Format::json : Format::human, options.log, progress);
+        !options.json && !options.quiet && platform::IsTerminal(platform::STANDARD_ERROR);
+    Output output(options.json ? Format::JSON : Format::HUMAN, options.log, progress);
     return output.Outcome(RunLoaded(options, request, output));
 }
 
@@ -152,15 +152,15 @@ int RunSession(const Options& options, const Request& request, Output& output, c
     }
     Session session(reader, output, trace ? &*trace : nullptr, options.open_attempts);
     switch (kind) {
-        case CommandKind::shell:
-            return RunShell(session, std::cin, platform::IsTerminal(platform::kStandardInput));
-        case CommandKind::demo:
+        case CommandKind::SHELL:
+            return RunShell(session, std::cin, platform::IsTerminal(platform::STANDARD_INPUT));
+        case CommandKind::DEMO:
             return RunDemo(session);
-        case CommandKind::reader:
-        case CommandKind::help:
-        case CommandKind::document:
-        case CommandKind::quit:
-        case CommandKind::trace:
+        case CommandKind::READER:
+        case CommandKind::HELP:
+        case CommandKind::DOCUMENT:
+        case CommandKind::QUIT:
+        case CommandKind::TRACE:
             break;
     }
     if (!session.Open()) {
@@ -178,11 +178,11 @@ int main(int argc, char* argv[]) {
     using namespace korvel::tool;
     const ParsedLine parsed = ParseCommandLine(argc, argv);
     const CommandKind kind =
-        parsed.request.command ? parsed.request.command->kind : CommandKind::reader;
-    if (parsed.options.help || (kind == CommandKind::help && !parsed.usage_error)) {
+        parsed.request.command ? parsed.request.command->kind : CommandKind::READER;
+    if (parsed.options.help || (kind == CommandKind::HELP && !parsed.usage_error)) {
         return PrintedOut(HelpFor(parsed.request.topic, "korvel "));
     }
-    if (kind == CommandKind::document && !parsed.usage_error) {
+    if (kind == CommandKind::DOCUMENT && !parsed.usage_error) {
         return PrintedOut(parsed.request.command->name == "manpage" ? ManPage()
                           : parsed.request.topic == "bash"          ? BashCompletion()
                                                                     : ZshCompletion());
@@ -195,7 +195,7 @@ int main(int argc, char* argv[]) {
         const bool about_command =
             parsed.request.command != nullptr && error.command == parsed.request.command->name;
         return UsageFailure(error.problem,
-                            about_command ? "usage: korvel " + error.usage : kShortUsage);
+                            about_command ? "usage: korvel " + error.usage : SHORT_USAGE);
     }
     return Run(parsed.options, parsed.request);
 }

@@ -19,9 +19,9 @@ FILE* MoveStdoutAside(int target) {
     if (target < 0) {
         return stdout;
     }
-    const int original = platform::Duplicate(platform::kStandardOutput);
+    const int original = platform::Duplicate(platform::STANDARD_OUTPUT);
     FILE* stream = original < 0 ? nullptr : platform::WriteStream(original);
-    if (stream == nullptr || !platform::Redirect(target, platform::kStandardOutput)) {
+    if (stream == nullptr || !platform::Redirect(target, platform::STANDARD_OUTPUT)) {
         if (stream != nullptr) {
             std::fclose(stream);
         }
@@ -65,9 +65,9 @@ SilencedStderr::SilencedStderr() {
     if (null < 0) {
         return;
     }
-    saved_ = platform::Duplicate(platform::kStandardError);
+    saved_ = platform::Duplicate(platform::STANDARD_ERROR);
     if (saved_ >= 0) {
-        platform::Redirect(null, platform::kStandardError);
+        platform::Redirect(null, platform::STANDARD_ERROR);
     }
     platform::Close(null);
 }
@@ -75,7 +75,7 @@ SilencedStderr::SilencedStderr() {
 SilencedStderr::~SilencedStderr() {
     if (saved_ >= 0) {
         std::fflush(stderr);
-        platform::Redirect(saved_, platform::kStandardError);
+        platform::Redirect(saved_, platform::STANDARD_ERROR);
         platform::Close(saved_);
     }
 }
@@ -94,10 +94,10 @@ Output::Output(Format format, bool show_log, bool progress) : format_(format) {
         return;
     }
 #endif
-    if (show_log && format == Format::human) {
+    if (show_log && format == Format::HUMAN) {
         return;  // one stream for the library's lines and ours: true order for free
     }
-    out_ = MoveStdoutAside(show_log ? platform::Duplicate(platform::kStandardError)
+    out_ = MoveStdoutAside(show_log ? platform::Duplicate(platform::STANDARD_ERROR)
                                     : platform::OpenNullDevice());
 }
 
@@ -108,7 +108,7 @@ Output::~Output() {
         // Nothing reads the pipe any more: what the library prints from now on goes nowhere.
         const int null = platform::OpenNullDevice();
         if (null >= 0) {
-            platform::Redirect(null, platform::kStandardOutput);
+            platform::Redirect(null, platform::STANDARD_OUTPUT);
             platform::Close(null);
         }
     }
@@ -116,7 +116,7 @@ Output::~Output() {
 }
 
 void Output::Emit(const Result& result) {
-    if (format_ == Format::json) {
+    if (format_ == Format::JSON) {
         EmitJson(result);
     } else {
         EmitHuman(result);
@@ -125,15 +125,15 @@ void Output::Emit(const Result& result) {
 
 void Output::EmitHuman(const Result& result) {
     switch (result.kind) {
-        case Result::Kind::success:
+        case Result::Kind::SUCCESS:
             for (const std::string& text : result.lines) {
                 Line(text);
             }
             break;
-        case Result::Kind::failure:
+        case Result::Kind::FAILURE:
             ErrorLine(ErrorLineOf(result));
             break;
-        case Result::Kind::usage:
+        case Result::Kind::USAGE:
             ErrorLine("korvel: " + result.problem);
             ErrorLine("usage: " + usage_prefix_ + result.usage);
             break;
@@ -144,19 +144,19 @@ void Output::EmitHuman(const Result& result) {
 }
 
 void Output::EmitJson(const Result& result) {
-    Json object = {{"command", result.command}, {"ok", result.kind == Result::Kind::success}};
+    Json object = {{"command", result.command}, {"ok", result.kind == Result::Kind::SUCCESS}};
     switch (result.kind) {
-        case Result::Kind::success:
+        case Result::Kind::SUCCESS:
             object.update(result.fields);
             break;
-        case Result::Kind::failure:
+        case Result::Kind::FAILURE:
             object["status"] = result.status;
             object["status_name"] = NameOrNull(result.status);
             object["error"] = result.error;
             object["message_en"] = result.english.empty() ? result.error : result.english;
             ErrorLine(ErrorLineOf(result));
             break;
-        case Result::Kind::usage:
+        case Result::Kind::USAGE:
             object["error"] = result.problem;
             object["usage"] = usage_prefix_ + result.usage;
             ErrorLine("korvel: " + result.problem);

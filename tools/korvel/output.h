@@ -19,7 +19,7 @@
 
 namespace korvel::tool {
 
-enum class Format { human, json };
+enum class Format { HUMAN, JSON };
 
 class Output {
   public:

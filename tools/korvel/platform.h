@@ -10,9 +10,9 @@
 namespace korvel::tool::platform {
 
 // The descriptors of the three standard streams.
-inline constexpr int kStandardInput = 0;
-inline constexpr int kStandardOutput = 1;
-inline constexpr int kStandardError = 2;
+inline constexpr int STANDARD_INPUT = 0;
+inline constexpr int STANDARD_OUTPUT = 1;
+inline constexpr int STANDARD_ERROR = 2;
 
 // Sets the environment variable `name` to `value` for this process and the libraries it loads.
 void SetEnvironment(const char* name, const std::string& value);

@@ -21,8 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Work that lasts less than this shows no progress line at all.
-constexpr auto kQuietFor = std::chrono::seconds(1);
-constexpr int kTickMs = 100;
+constexpr auto QUIET_FOR = std::chrono::seconds(1);
+constexpr int TICK_MS = 100;
 
 // The number after `prefix` in `line`, or -1.
 int NumberAfter(std::string_view line, std::string_view prefix) {
@@ -42,7 +42,7 @@ int NumberAfter(std::string_view line, std::string_view prefix) {
 }  // namespace
 
 struct Progress::State {
-    enum class Work { none, open, survey };
+    enum class Work { NONE, OPEN, SURVEY };
 
     int pipe = -1;
     FILE* log = nullptr;
@@ -51,7 +51,7 @@ struct Progress::State {
     bool stopping = false;
 
     std::string pending;  // a log line not yet ended
-    Work work = Work::none;
+    Work work = Work::NONE;
     Clock::time_point started;
     int open_attempts = 0;
     int series = 1;  // the survey runs once, or at both power settings
@@ -110,7 +110,7 @@ struct Progress::State {
             while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) {
                 id.remove_suffix(1);
             }
-            if (id.starts_with(kAcceptedPrefix)) {
+            if (id.starts_with(ACCEPTED_PREFIX)) {
                 tags.emplace(id);
             }
         }
@@ -119,7 +119,7 @@ struct Progress::State {
     std::string Text() const {
         const long seconds =
             std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
-        if (work == Work::open) {
+        if (work == Work::OPEN) {
             return "korvel: looking for the reader, up to " + std::to_string(open_attempts) +
                    " attempts (" + std::to_string(seconds) + " s)";
         }
@@ -134,7 +134,7 @@ struct Progress::State {
     }
 
     void Draw() {
-        if (work == Work::none || Clock::now() - started < kQuietFor) {
+        if (work == Work::NONE || Clock::now() - started < QUIET_FOR) {
             return;
         }
         const std::string text = Text();
@@ -160,7 +160,7 @@ struct Progress::State {
 #if !defined(_WIN32)
         for (;;) {
             pollfd ready = {pipe, POLLIN, 0};
-            ::poll(&ready, 1, kTickMs);
+            ::poll(&ready, 1, TICK_MS);
             std::lock_guard<std::mutex> lock(mutex);
             const bool open = Drain();
             if (stopping || !open) {
@@ -208,12 +208,12 @@ Progress::~Progress() {
 }
 
 void Progress::BeginOpen(int attempts) {
-    state_->Begin(State::Work::open);
+    state_->Begin(State::Work::OPEN);
     state_->open_attempts = attempts;
 }
 
 void Progress::BeginSurvey(int attempts) {
-    state_->Begin(State::Work::survey);
+    state_->Begin(State::Work::SURVEY);
     state_->attempts = attempts;
 }
 
@@ -221,7 +221,7 @@ void Progress::End() {
     std::fflush(stdout);
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->Drain();
-    state_->work = State::Work::none;
+    state_->work = State::Work::NONE;
     state_->Clear();
 }
 

@@ -16,17 +16,17 @@ namespace {
 // as far as the tool can tell, and ends at a guard page for what goes beyond (GuardedBuffer).
 
 // Version: two characters per version byte, for versions of up to 64 KiB.
-constexpr size_t kLongestVersionBytes = 64 * 1024;
-constexpr size_t kVersionRoom = 2 * kLongestVersionBytes + 1;
+constexpr size_t LONGEST_VERSION_BYTES = 64 * 1024;
+constexpr size_t VERSION_ROOM = 2 * LONGEST_VERSION_BYTES + 1;
 
 // Check: "/", up to three digits, "/", and a ten-character date or the 32-character text of a
 // date that cannot be converted ("INCORRECT TIME VALUE [FFFFFFFF].").
-constexpr size_t kCheckRoom = 2 + 3 + 32 + 1;
+constexpr size_t CHECK_ROOM = 2 + 3 + 32 + 1;
 
 // Survey: "ID:DATE;" for each of the up to 65535 tags of an inventory (its count is 16 bits),
 // for IDs of up to 64 bytes.
-constexpr size_t kLongestIdBytes = 64;
-constexpr size_t kSurveyRoom = 65535 * (2 * kLongestIdBytes + 1 + 32 + 1) + 1;
+constexpr size_t LONGEST_ID_BYTES = 64;
+constexpr size_t SURVEY_ROOM = 65535 * (2 * LONGEST_ID_BYTES + 1 + 32 + 1) + 1;
 
 // Error texts: the longest text that quotes nothing, or the not-found text with the longest ID
 // the tool has passed.
@@ -67,7 +67,7 @@ bool Reader::Open(int attempts) {
 }
 
 std::optional<std::string> Reader::Version() {
-    const GuardedBuffer buffer(kVersionRoom, "version");
+    const GuardedBuffer buffer(VERSION_ROOM, "version");
     if (api_.reader_version(buffer.Data()) != 1) {
         return std::nullopt;
     }
@@ -102,7 +102,7 @@ bool Reader::Clear(const std::string& id) {
 
 std::optional<std::string> Reader::Check(const std::string& id) {
     NoteId(id);
-    const GuardedBuffer buffer(kCheckRoom, "check");
+    const GuardedBuffer buffer(CHECK_ROOM, "check");
     if (api_.check_tag(id.c_str(), buffer.Data()) != 1) {
         return std::nullopt;
     }
@@ -110,7 +110,7 @@ std::optional<std::string> Reader::Check(const std::string& id) {
 }
 
 std::optional<std::string> Reader::Survey(int attempts) {
-    const GuardedBuffer buffer(kSurveyRoom, "survey");
+    const GuardedBuffer buffer(SURVEY_ROOM, "survey");
     if (progress_ != nullptr) {
         progress_->BeginSurvey(attempts);
     }

@@ -9,9 +9,9 @@ namespace korvel::tool {
 namespace {
 
 // The variables the recording stapi and the simulator read (docs/record-replay.md).
-constexpr const char* kRecordSdkVariable = "STAPI_RECORD_SDK";
-constexpr const char* kRecordTraceVariable = "STAPI_RECORD_TRACE";
-constexpr const char* kReplayVariable = "STAPI_SIM_REPLAY";
+constexpr const char* RECORD_SDK_VARIABLE = "STAPI_RECORD_SDK";
+constexpr const char* RECORD_TRACE_VARIABLE = "STAPI_RECORD_TRACE";
+constexpr const char* REPLAY_VARIABLE = "STAPI_SIM_REPLAY";
 
 }  // namespace
 
@@ -31,17 +31,17 @@ std::string RecordReplayProblem(const Options& options) {
 bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& recorded_sdk,
                          std::string& error) {
     if (!options.replay.empty()) {
-        platform::SetEnvironment(kReplayVariable, options.replay);
+        platform::SetEnvironment(REPLAY_VARIABLE, options.replay);
         return true;
     }
     if (options.record.empty()) {
         return true;
     }
     const std::string directory = ExecutableDirectory();
-    const std::string recorder = directory + "/record/" + kStapiFileName;
-    const std::string sdk = options.sdk.empty() ? directory + "/" + kStapiFileName : options.sdk;
-    platform::SetEnvironment(kRecordSdkVariable, sdk);
-    platform::SetEnvironment(kRecordTraceVariable, options.record);
+    const std::string recorder = directory + "/record/" + SDK_FILE_NAME;
+    const std::string sdk = options.sdk.empty() ? directory + "/" + SDK_FILE_NAME : options.sdk;
+    platform::SetEnvironment(RECORD_SDK_VARIABLE, sdk);
+    platform::SetEnvironment(RECORD_TRACE_VARIABLE, options.record);
     // Loaded first, the recording stapi is the stapi the library's import binds to.
     std::string why;
     if (LoadSharedLibrary(recorder, why) == nullptr) {

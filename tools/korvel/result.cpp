@@ -11,7 +11,7 @@ Result Success(std::string command) {
 Result Failure(std::string command, const LibraryError& error) {
     Result result;
     result.command = std::move(command);
-    result.kind = Result::Kind::failure;
+    result.kind = Result::Kind::FAILURE;
     result.status = error.status;
     result.error = error.text;
     result.english = error.english;
@@ -21,7 +21,7 @@ Result Failure(std::string command, const LibraryError& error) {
 Result UsageError(std::string command, std::string problem, std::string usage) {
     Result result;
     result.command = std::move(command);
-    result.kind = Result::Kind::usage;
+    result.kind = Result::Kind::USAGE;
     result.problem = std::move(problem);
     result.usage = std::move(usage);
     return result;
@@ -29,11 +29,11 @@ Result UsageError(std::string command, std::string problem, std::string usage) {
 
 int ExitCode(const Result& result) {
     switch (result.kind) {
-        case Result::Kind::success:
+        case Result::Kind::SUCCESS:
             return 0;
-        case Result::Kind::failure:
+        case Result::Kind::FAILURE:
             return 1;
-        case Result::Kind::usage:
+        case Result::Kind::USAGE:
             return 2;
     }
     return 1;

@@ -12,10 +12,10 @@
 namespace korvel::tool {
 
 struct Result {
-    enum class Kind { success, failure, usage };
+    enum class Kind { SUCCESS, FAILURE, USAGE };
 
     std::string command;  // as named in the command table: "check", "power set", ...
-    Kind kind = Kind::success;
+    Kind kind = Kind::SUCCESS;
 
     // Success: the lines a person reads, and the same facts as JSON members.
     std::vector<std::string> lines;

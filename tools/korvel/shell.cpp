@@ -34,8 +34,8 @@ Result ShellHelp(const std::string& topic) {
     }
     Json usages = Json::array();
     for (const Command& command : CommandTable()) {
-        if (command.kind != CommandKind::reader && command.kind != CommandKind::help &&
-            command.kind != CommandKind::quit) {
+        if (command.kind != CommandKind::READER && command.kind != CommandKind::HELP &&
+            command.kind != CommandKind::QUIT) {
             continue;
         }
         std::string line = command.Usage();
@@ -73,15 +73,15 @@ int RunShell(Session& session, std::istream& input, bool interactive) {
         }
         ParsedLine parsed = ParseShellLine(words);
         const CommandKind kind =
-            parsed.request.command ? parsed.request.command->kind : CommandKind::reader;
-        if (!parsed.usage_error && kind == CommandKind::quit) {
+            parsed.request.command ? parsed.request.command->kind : CommandKind::READER;
+        if (!parsed.usage_error && kind == CommandKind::QUIT) {
             break;
         }
-        if (parsed.options.help || (!parsed.usage_error && kind == CommandKind::help)) {
+        if (parsed.options.help || (!parsed.usage_error && kind == CommandKind::HELP)) {
             session.Print(ShellHelp(parsed.request.topic));
             continue;
         }
-        if (!parsed.usage_error && kind != CommandKind::reader) {
+        if (!parsed.usage_error && kind != CommandKind::READER) {
             parsed.usage_error = UsageError(
                 words.front(), words.front() + " is not available inside the shell", "help");
         }

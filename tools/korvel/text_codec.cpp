@@ -12,7 +12,7 @@
 namespace korvel::tool {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 #if defined(_WIN32)
 std::string Convert(std::string_view bytes) {
@@ -21,7 +21,7 @@ std::string Convert(std::string_view bytes) {
         wchar_t wide = 0;
         char narrow[4];
         if (MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) != 1) {
-            utf8 += kReplacement;
+            utf8 += REPLACEMENT;
             continue;
         }
         const int length = WideCharToMultiByte(CP_UTF8, 0, &wide, 1, narrow, 4, nullptr, nullptr);
@@ -39,7 +39,7 @@ std::string Convert(std::string_view bytes) {
             if (static_cast<unsigned char>(byte) < 0x80) {
                 utf8 += byte;
             } else {
-                utf8 += kReplacement;
+                utf8 += REPLACEMENT;
             }
         }
         return utf8;
@@ -56,7 +56,7 @@ std::string Convert(std::string_view bytes) {
         utf8.append(out.data(), static_cast<size_t>(out_next - out.data()));
         if (done == static_cast<size_t>(-1) && errno != E2BIG) {
             // An undefined byte: replace it and go on with the next one.
-            utf8 += kReplacement;
+            utf8 += REPLACEMENT;
             ++in_next;
             --in_left;
         }

@@ -35,12 +35,12 @@ std::string Handle(const Json& object, std::string_view kind) {
 
 // "1D BA", or "1DBA" without `separator`.
 std::string Hex(const std::vector<uint8_t>& bytes, std::string_view separator) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
     std::string text;
     for (uint8_t byte : bytes) {
         text += text.empty() ? "" : separator;
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0x0F];
     }
     return text;
 }
