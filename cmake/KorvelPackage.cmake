@@ -6,8 +6,9 @@
 #   tool       the korvel host tool, its man page and shell completion when they are built
 #   simulator  the stand-in stapi library, its control header and the example field; a
 #              deployment on the vendor's SDK leaves it out
-#   recorder   the recording stapi, in a folder of its own (lib/korvel/record, or bin/record
-#              on Windows, where korvel --record looks beside korvel.exe)
+#   recorder   the recording stapi, in a folder of its own: lib/korvel/record, where an
+#              installed korvel --record looks after the build tree's bin/record (bin/record
+#              on Windows, beside korvel.exe)
 
 add_library(Korvel::Korvel ALIAS Korvel)
 add_library(Korvel::stapi_sim ALIAS stapi)
@@ -33,6 +34,8 @@ if(TARGET korvel AND NOT WIN32)
     file(RELATIVE_PATH korvel_bin_to_lib
         ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
     set_target_properties(korvel PROPERTIES INSTALL_RPATH "$ORIGIN/${korvel_bin_to_lib}")
+    # korvel --record finds the installed recording stapi and simulator the same way.
+    target_compile_definitions(korvel PRIVATE KORVEL_BIN_TO_LIB="${korvel_bin_to_lib}")
 endif()
 
 install(TARGETS Korvel EXPORT KorvelTargets

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace korvel::tool::platform {
 
@@ -37,6 +38,17 @@ FILE* WriteStream(int descriptor);
 // length (the path is asked for in room that grows until it fits); empty when the system does
 // not say.
 std::string ExecutableDirectory();
+
+// Where korvel --record finds the recording stapi, and the SDK it records when --sdk is not
+// given: a directory for each and the stapi file in both.
+struct RecordLayout {
+    std::string recorder_directory;
+    std::string sdk_directory;
+};
+// The layouts to try, in order, for korvel in `executable_directory`: the build tree's
+// (record/ and the simulator beside korvel), then on POSIX the installed tree's
+// (lib/korvel/record/ and lib/, reached from bin/ as the tool's run path is).
+std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory);
 
 // The file name of a shared library of this system built from `base`: "libKorvel.so",
 // "Korvel.dll".

@@ -31,6 +31,17 @@ std::string ExecutableDirectory() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The installed tree's library folder relative to its bin/, as the install rules lay it out.
+#ifndef KORVEL_BIN_TO_LIB
+#define KORVEL_BIN_TO_LIB "../lib"
+#endif
+
+std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
+    const std::string library_directory = executable_directory + "/" + KORVEL_BIN_TO_LIB;
+    return {{executable_directory + "/record", executable_directory},
+            {library_directory + "/korvel/record", library_directory}};
+}
+
 std::string SharedLibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }

@@ -34,6 +34,12 @@ std::string ExecutableDirectory() {
     return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
+// The install rules keep korvel's layout on Windows: the recording stapi.dll in bin/record/,
+// the simulator beside korvel.exe.
+std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
+    return {{executable_directory + "/record", executable_directory}};
+}
+
 std::string SharedLibraryFileName(const std::string& base) { return base + ".dll"; }
 
 bool FileExists(const std::string& path) {

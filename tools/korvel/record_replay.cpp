@@ -13,6 +13,20 @@ constexpr const char* RECORD_SDK_VARIABLE = "STAPI_RECORD_SDK";
 constexpr const char* RECORD_TRACE_VARIABLE = "STAPI_RECORD_TRACE";
 constexpr const char* REPLAY_VARIABLE = "STAPI_SIM_REPLAY";
 
+// The first layout that has the recording stapi; none, with the places looked at in `error`.
+std::optional<platform::RecordLayout> FindRecordLayout(std::string& error) {
+    std::string looked_at;
+    for (const platform::RecordLayout& layout : platform::RecordLayouts(ExecutableDirectory())) {
+        const std::string recorder = layout.recorder_directory + "/" + SDK_FILE_NAME;
+        if (platform::FileExists(recorder)) {
+            return layout;
+        }
+        looked_at += (looked_at.empty() ? "" : " or ") + recorder;
+    }
+    error = "cannot load the recording stapi: there is none at " + looked_at;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string RecordReplayProblem(const Options& options) {
@@ -37,9 +51,13 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     if (options.record.empty()) {
         return true;
     }
-    const std::string directory = ExecutableDirectory();
-    const std::string recorder = directory + "/record/" + SDK_FILE_NAME;
-    const std::string sdk = options.sdk.empty() ? directory + "/" + SDK_FILE_NAME : options.sdk;
+    const std::optional<platform::RecordLayout> layout = FindRecordLayout(error);
+    if (!layout) {
+        return false;
+    }
+    const std::string recorder = layout->recorder_directory + "/" + SDK_FILE_NAME;
+    const std::string sdk =
+        options.sdk.empty() ? layout->sdk_directory + "/" + SDK_FILE_NAME : options.sdk;
     platform::SetEnvironment(RECORD_SDK_VARIABLE, sdk);
     platform::SetEnvironment(RECORD_TRACE_VARIABLE, options.record);
     // Loaded first, the recording stapi is the stapi the library's import binds to.

@@ -13,11 +13,12 @@ namespace korvel::tool {
 // What is wrong with the options' --record, --replay and --sdk together, or "".
 std::string RecordReplayProblem(const Options& options);
 
-// Before the library is loaded: with --record, loads the recording stapi (record/ next to
-// korvel) so that the library binds to it, points it at the SDK (--sdk, else the simulator
-// next to korvel) and the trace, and loads that SDK too, for its control functions when it is
-// the simulator. With --replay, names the trace for the simulator to replay. On failure
-// returns false with the reason in `error`.
+// Before the library is loaded: with --record, loads the recording stapi (from the first of
+// platform::RecordLayouts that has it: record/ next to korvel, else ../lib/korvel/record/) so
+// that the library binds to it, points it at the SDK (--sdk, else the simulator of the same
+// layout: next to korvel, else ../lib/) and the trace, and loads that SDK too, for its control
+// functions when it is the simulator. With --replay, names the trace for the simulator to replay.
+// On failure returns false with the reason in `error`.
 bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& recorded_sdk,
                          std::string& error);
 

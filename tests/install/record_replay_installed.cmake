@@ -1,0 +1,34 @@
+# The installed korvel records a command through the installed recording stapi and the installed
+# simulator, then replays the trace: both runs exit 0 and print the same.
+#   cmake -DKORVEL=prefix/bin/korvel -DWORK=dir -P record_replay_installed.cmake
+# Nothing from the build tree or the caller's environment points korvel at its libraries: it
+# finds them from its own place in the prefix.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(trace ${WORK}/trace.jsonl)
+set(clean_environment ${CMAKE_COMMAND} -E env --unset=KORVEL_LIBRARY --unset=LD_LIBRARY_PATH
+    --unset=STAPI_SIM_FIELD --unset=STAPI_SIM_REPLAY --unset=STAPI_RECORD_SDK
+    --unset=STAPI_RECORD_TRACE)
+
+foreach(mode record replay)
+    execute_process(COMMAND ${clean_environment} ${KORVEL} --${mode} ${trace} survey
+        WORKING_DIRECTORY ${WORK}
+        OUTPUT_VARIABLE ${mode}_output ERROR_VARIABLE ${mode}_error RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "korvel --${mode} exited with ${result}:\n"
+            "${${mode}_output}${${mode}_error}")
+    endif()
+    if(mode STREQUAL "record" AND NOT EXISTS ${trace})
+        message(FATAL_ERROR "korvel --record wrote no trace:\n${record_output}${record_error}")
+    endif()
+endforeach()
+
+if(record_output STREQUAL "")
+    message(FATAL_ERROR "korvel --record survey printed nothing")
+endif()
+if(NOT record_output STREQUAL replay_output)
+    message(FATAL_ERROR "the replay's output differs from the recording's:\n"
+        "recorded:\n${record_output}\nreplayed:\n${replay_output}")
+endif()
+message("recorded and replayed alike:\n${record_output}")
