@@ -61,7 +61,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/field.txt
 if(TARGET korvel)
     install(TARGETS korvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
     # The man page and completion scripts the tool's build generates, laid out as installed
-    # (man/man1, bash-completion/completions, zsh/site-functions).
+    # (man/man1, bash-completion/completions, zsh/vendor-completions).
     if(KORVEL_SHARE_DIR)
         install(DIRECTORY ${KORVEL_SHARE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}
             COMPONENT tool OPTIONAL)

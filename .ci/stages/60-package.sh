@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian packages: built with CPack from the test stage's build when there is one, checked
 # with dpkg-deb, installed with dpkg into a throwaway root (unpacked there when not run as
-# root), and tried there without a chroot: korvel demo, a recording and its replay, and a host
-# built through its korvel.pc. After the Windows stage, the Windows zip too, its korvel.exe run
+# root), and tried there without a chroot: korvel demo, recordings (by a host, by korvel
+# --record) and their replays, and a host built through its korvel.pc. After the Windows stage, the Windows zip too, its korvel.exe run
 # under Wine from the unpacked zip.
 # packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev
 set -euo pipefail
@@ -37,7 +37,9 @@ expect_files "$library_deb" bin/korvel include/korvel.h lib/libKorvel.so.0 lib/l
     lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md \
     lib/korvel/record/libstapi.so
 if [ -f "$build/share/man/man1/korvel.1" ]; then
-    expect_files "$library_deb" share/man/man1/korvel.1
+    # Where Debian's man, bash-completion and zsh look for what packages install.
+    expect_files "$library_deb" share/man/man1/korvel.1 \
+        share/bash-completion/completions/korvel share/zsh/vendor-completions/_korvel
 fi
 expect_files "$sim_deb" lib/libstapi.so include/stapi-sim/stapi_sim.h \
     include/stapi-sim/stapi.h share/doc/korvel/examples/field.txt
@@ -85,6 +87,13 @@ grep -q "^10. Close the reader" "$root/demo.txt" || {
 LD_LIBRARY_PATH="$root/usr/lib/korvel/record" STAPI_RECORD_SDK="$root/usr/lib/libstapi.so" \
     STAPI_RECORD_TRACE="$root/site.trace" "$root/usr/bin/korvel" version
 "$root/usr/bin/korvel" --replay "$root/site.trace" version
+
+# korvel --record finds the installed recording stapi and simulator under /usr/lib by itself.
+for mode in record replay; do
+    env -u KORVEL_LIBRARY -u STAPI_SIM_FIELD -u LD_LIBRARY_PATH "$root/usr/bin/korvel" \
+        "--$mode" "$root/survey.trace" survey >"$root/survey-$mode.txt"
+done
+cmp "$root/survey-record.txt" "$root/survey-replay.txt"
 
 # A host built against the unpacked tree: korvel.pc names its folders relative to itself.
 mkdir "$root/host"

@@ -79,7 +79,7 @@ TEST(ToolGeneratedDocs, TheBuildsFilesAreWhatKorvelPrints) {
         std::filesystem::path file;
     } documents[] = {
         {{"completion", "bash"}, SHARE / "bash-completion/completions/korvel"},
-        {{"completion", "zsh"}, SHARE / "zsh/site-functions/_korvel"},
+        {{"completion", "zsh"}, SHARE / "zsh/vendor-completions/_korvel"},
         {{"manpage"}, SHARE / "man/man1/korvel.1"},
     };
     for (const auto& document : documents) {
@@ -96,7 +96,7 @@ TEST(ToolGeneratedDocs, EachNamesEveryCommandAndOptionOfTheHelp) {
     ASSERT_GE(words.commands.size(), 10u);
     ASSERT_GE(words.options.size(), 6u);
     const std::string bash = FileText(SHARE / "bash-completion/completions/korvel");
-    const std::string zsh = FileText(SHARE / "zsh/site-functions/_korvel");
+    const std::string zsh = FileText(SHARE / "zsh/vendor-completions/_korvel");
     const std::string man = FileText(SHARE / "man/man1/korvel.1");
     const auto roff = [](std::string text) {
         for (size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2) {

@@ -2,9 +2,11 @@
 # table, into the build tree's share/ folder, laid out as they are installed.
 #   cmake -DKORVEL=path/to/korvel -DSHARE=path/to/share -P generate_docs.cmake
 cmake_minimum_required(VERSION 3.25)
+# The folder is installed as it stands: emptied first, it holds only what this run writes.
+file(REMOVE_RECURSE "${SHARE}")
 foreach(document
         "completion;bash;bash-completion/completions/korvel"
-        "completion;zsh;zsh/site-functions/_korvel"
+        "completion;zsh;zsh/vendor-completions/_korvel"
         "manpage;;man/man1/korvel.1")
     list(GET document 0 command)
     list(GET document 1 argument)
