@@ -101,8 +101,10 @@ PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" make -s -C "$root/host" \
     -f "$PWD/examples/make_host/Makefile" check | grep "^checked "
 echo "packages: $(basename "$library_deb") $(basename "$sim_deb")"
 
-# The Windows zip, from the Windows stage's build when it ran.
-for windows in build/windows-x64 build/windows-x86; do
+# The Windows zip, from the Windows stage's build when it ran. Only the 64-bit one: the stage
+# builds just the 32-bit DLLs, and packing would build the rest of that tree, minutes on two
+# cores; `cpack -G ZIP` in build/windows-x86 makes the 32-bit zip the same way.
+for windows in build/windows-x64; do
     [ -f "$windows/CPackConfig.cmake" ] || continue
     rm -rf "$windows/packages"
     (cd "$windows" && cpack -G ZIP)
