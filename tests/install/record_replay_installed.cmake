@@ -1,5 +1,6 @@
 # The installed korvel records a command through the installed recording stapi and the installed
-# simulator, then replays the trace: both runs exit 0 and print the same.
+# simulator, then replays the trace: both runs exit 0 and print the same. A korvel with neither
+# layout around it refuses to record and names both places it looked.
 #   cmake -DKORVEL=prefix/bin/korvel -DWORK=dir -P record_replay_installed.cmake
 # Nothing from the build tree or the caller's environment points korvel at its libraries: it
 # finds them from its own place in the prefix.
@@ -31,4 +32,17 @@ if(NOT record_output STREQUAL replay_output)
     message(FATAL_ERROR "the replay's output differs from the recording's:\n"
         "recorded:\n${record_output}\nreplayed:\n${replay_output}")
 endif()
+# korvel alone in a bin/ of its own: no record/ beside it, no ../lib/korvel/record/.
+file(COPY ${KORVEL} DESTINATION ${WORK}/alone/bin)
+execute_process(COMMAND ${clean_environment} ${WORK}/alone/bin/korvel --record ${WORK}/alone.jsonl
+    survey
+    OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE result)
+string(FIND "${error}" "error: cannot load the recording stapi: there is none at \
+${WORK}/alone/bin/record/libstapi.so or ${WORK}/alone/bin/../lib/korvel/record/libstapi.so"
+    named_both)
+if(result EQUAL 0 OR named_both EQUAL -1 OR EXISTS ${WORK}/alone.jsonl)
+    message(FATAL_ERROR "korvel without a recording stapi exited with ${result}:\n"
+        "${output}${error}")
+endif()
+
 message("recorded and replayed alike:\n${record_output}")
