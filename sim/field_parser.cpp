@@ -4,7 +4,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include "hex.h"
+#include "util/hex.h"
+#include "util/hex_digit.h"
 
 namespace stsim {
 namespace {
@@ -45,7 +46,7 @@ std::string Quoted(std::string_view text) {
         if (byte >= 0x20 && byte < 0x7F) {
             quoted += c;
         } else {
-            quoted += "\\x" + HexText(std::span<const uint8_t>(&byte, 1), false);
+            quoted += "\\x" + korvel::HexBytesText(std::span<const uint8_t>(&byte, 1));
         }
     }
     return quoted + "'";
@@ -58,10 +59,15 @@ struct LineFailure {
 
 [[noreturn]] void Fail(std::string message) { throw LineFailure{std::move(message)}; }
 
+// People's files may write hex digits in either case.
+constexpr int DigitValue(char c) {
+    return korvel::HexDigitValue(c, korvel::HexLetters::EITHER_CASE);
+}
+
 // Hex digits to bytes, two digits a byte.
 std::vector<uint8_t> HexBytes(std::string_view text) {
     for (char c : text) {
-        if (HexDigitValue(c) < 0) {
+        if (DigitValue(c) < 0) {
             Fail("bad hex digit " + Quoted(std::string_view(&c, 1)) + " in " + Quoted(text));
         }
     }
@@ -70,8 +76,7 @@ std::vector<uint8_t> HexBytes(std::string_view text) {
     }
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < text.size(); i += 2) {
-        bytes.push_back(
-            static_cast<uint8_t>(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1])));
+        bytes.push_back(static_cast<uint8_t>(DigitValue(text[i]) * 16 + DigitValue(text[i + 1])));
     }
     return bytes;
 }
@@ -231,7 +236,7 @@ class Parser {
                 Fail("missing tag ID");
             }
             if (const auto other = tags_by_id_.find(IdKey(*tag.id)); other != tags_by_id_.end()) {
-                Fail("duplicate tag ID " + HexText(*tag.id, false) + " (first on line " +
+                Fail("duplicate tag ID " + korvel::HexBytesText(*tag.id) + " (first on line " +
                      std::to_string(field_.tags[other->second].memory_span.line + 1) + ")");
             }
         }
@@ -310,7 +315,7 @@ class Parser {
         if (const auto tag = tags_by_id_.find(IdKey(id)); tag != tags_by_id_.end()) {
             return static_cast<int>(tag->second);
         }
-        Fail("no tag with ID " + HexText(id, false) + " above this line");
+        Fail("no tag with ID " + korvel::HexBytesText(id) + " above this line");
     }
 
     uint32_t ParseBlockOf(Words& words, int tag) {

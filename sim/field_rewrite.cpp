@@ -1,7 +1,7 @@
 #include "field_rewrite.h"
 
 #include "field_parser.h"
-#include "hex.h"
+#include "util/hex.h"
 
 namespace stsim {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 std::string MemoryText(const std::vector<Block>& memory) {
     std::string text = "memory";
     for (const Block& block : memory) {
-        text += ' ' + HexText(block, false);
+        text += ' ' + korvel::HexBytesText(block);
     }
     return text;
 }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "call_args.h"
-#include "hex.h"
 #include "sdk_support.h"
 #include "statuses.h"
 #include "trace_format.h"
+#include "util/hex.h"
 
 namespace stsim {
 
@@ -103,7 +103,7 @@ StData* HandOutReadData(CallRecord& call, const Call& step) {
     StData* data = HandOutData(IntegerOf(step.out, "data"), step.out);
     const std::vector<uint8_t> bytes(data->bytes, data->bytes + data->length);
     call.Note(TheHandouts().Live(data, Kind::DATA)->Name())
-        .Note(bytes.empty() ? "(0 bytes)" : HexText(bytes, true));
+        .Note(bytes.empty() ? "(0 bytes)" : korvel::HexBytesText(bytes, " "));
     return data;
 }
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "field_save.h"
-#include "hex.h"
 #include "latency.h"
 #include "replay.h"
 #include "sdk_support.h"
 #include "statuses.h"
+#include "util/hex.h"
 
 using namespace stsim;
 
@@ -167,7 +167,7 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
             *data = &std::get<DataObject>(live.payload).record;
             call.Result(1, "1")
                 .Note(live.Name())
-                .Note(bytes.empty() ? "(0 bytes)" : HexText(bytes, true))
+                .Note(bytes.empty() ? "(0 bytes)" : korvel::HexBytesText(bytes, " "))
                 .Commit();
             return 1;
         },

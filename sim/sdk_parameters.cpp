@@ -1,9 +1,9 @@
 // Reader system parameters: any parameter number holds a run of bytes.
-#include "hex.h"
 #include "latency.h"
 #include "replay.h"
 #include "sdk_support.h"
 #include "statuses.h"
+#include "util/hex.h"
 
 using namespace stsim;
 
@@ -63,7 +63,8 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
             Handout& live = TheHandouts().Add(NewDataObject(value->second));
             *data = &std::get<DataObject>(live.payload).record;
             call.Result(1, "1").Note(live.Name());
-            call.Note(value->second.empty() ? "(0 bytes)" : HexText(value->second, true));
+            call.Note(value->second.empty() ? "(0 bytes)"
+                                            : korvel::HexBytesText(value->second, " "));
             call.Commit();
             return 1;
         },

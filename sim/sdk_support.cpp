@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "hex.h"
+#include "util/hex.h"
 
 namespace stsim {
 
@@ -129,7 +129,8 @@ std::string DataArgText(const StData* data, const std::vector<uint8_t>* bytes) {
     if (bytes == nullptr) {
         return HandoutText(data, Kind::DATA);
     }
-    return "data " + (bytes->empty() ? std::string("(0 bytes)") : HexText(*bytes, true));
+    return "data " +
+           (bytes->empty() ? std::string("(0 bytes)") : korvel::HexBytesText(*bytes, " "));
 }
 
 std::optional<std::vector<uint8_t>> LiveDataBytes(const StData* data) {

@@ -1,6 +1,6 @@
 #include "world.h"
 
-#include "hex.h"
+#include "util/hex.h"
 
 namespace stsim {
 namespace {
@@ -88,6 +88,8 @@ int32_t CurrentPowerDb() {
 
 bool Visible(const Tag& tag) { return CurrentPowerDb() >= tag.min_power_db; }
 
-std::string IdText(const Tag& tag) { return tag.id ? HexText(*tag.id, false) : std::string(); }
+std::string IdText(const Tag& tag) {
+    return tag.id ? korvel::HexBytesText(*tag.id) : std::string();
+}
 
 }  // namespace stsim

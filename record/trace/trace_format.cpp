@@ -5,7 +5,8 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "hex.h"
+#include "util/hex.h"
+#include "util/hex_digit.h"
 
 namespace korvel::trace {
 namespace {
@@ -352,9 +353,7 @@ bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error) {
     return true;
 }
 
-Json BytesJson(std::span<const uint8_t> bytes) {
-    return Json::String(stsim::HexText(bytes, false));
-}
+Json BytesJson(std::span<const uint8_t> bytes) { return Json::String(korvel::HexBytesText(bytes)); }
 
 std::optional<std::vector<uint8_t>> BytesOf(const Json* value) {
     if (value == nullptr || !value->IsString() || value->string().size() % 2 != 0) {
@@ -364,8 +363,8 @@ std::optional<std::vector<uint8_t>> BytesOf(const Json* value) {
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = stsim::HexDigitValue(text[i]);
-        const int low = stsim::HexDigitValue(text[i + 1]);
+        const int high = HexDigitValue(text[i], HexLetters::EITHER_CASE);
+        const int low = HexDigitValue(text[i + 1], HexLetters::EITHER_CASE);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

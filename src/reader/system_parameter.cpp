@@ -44,7 +44,7 @@ std::string VersionText(StReader reader) {
     std::string text;
     for (std::int32_t value : values) {
         const std::uint8_t byte = static_cast<std::uint8_t>(value);
-        AppendHexBytes(text, &byte, 1);
+        AppendHexBytes(text, std::span(&byte, 1));
     }
     return text;
 }

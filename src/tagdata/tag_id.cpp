@@ -13,7 +13,7 @@ std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count) {
 void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::uint32_t count) {
     text.clear();
     if (bytes != nullptr) {
-        AppendHexBytes(text, bytes, count);
+        AppendHexBytes(text, std::span(bytes, count));
     }
 }
 

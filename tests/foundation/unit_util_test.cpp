@@ -1,4 +1,4 @@
-// The small pieces under everything: DecimalText, LogLine and GrowArray.
+// The small pieces under everything: the hex texts, DecimalText, LogLine and GrowArray.
 // HostDirectory is tested through a real host in host_settings_test.cpp.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "stdout_capture.h"
 #include "util/decimal_text.h"
 #include "util/grow_array.h"
+#include "util/hex.h"
 #include "util/hex_digit.h"
 
 namespace korvel::test {
@@ -32,6 +33,44 @@ TEST(HexDigitValueTest, DigitsOfTheAskedCaseAndNothingElse) {
         EXPECT_EQ(HexDigitValue(c.character, HexLetters::EITHER_CASE), c.either_case)
             << "character " << int(c.character);
     }
+}
+
+TEST(HexBytesTextTest, TwoUpperCaseDigitsPerByteWithTheSeparatorBetween) {
+    const std::vector<std::uint8_t> id = {0x04, 0x91, 0xAF, 0x00};
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::string separator;
+        std::string text;
+    };
+    const Case cases[] = {{{}, "", ""},
+                          {{}, " ", ""},
+                          {{0x0F}, " ", "0F"},
+                          {id, "", "0491AF00"},
+                          {id, " ", "04 91 AF 00"},
+                          {id, ", ", "04, 91, AF, 00"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(HexBytesText(c.bytes, c.separator), c.text)
+            << "separator '" << c.separator << "'";
+    }
+}
+
+TEST(HexBytesTextTest, EveryByteValueAcrossChunksAndAfterExistingText) {
+    // 256 bytes cross the formatter's internal chunks; the text already there stays in front.
+    std::vector<std::uint8_t> bytes(256);
+    for (unsigned i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i);
+    }
+    std::string text = "ID ";
+    AppendHexBytes(text, bytes);
+    ASSERT_EQ(text.size(), 3 + 2 * bytes.size());
+    EXPECT_EQ(text.substr(0, 3), "ID ");
+    for (unsigned i = 0; i < bytes.size(); ++i) {
+        EXPECT_EQ(HexDigitValue(text[3 + 2 * i], HexLetters::UPPER_CASE), int(i >> 4)) << i;
+        EXPECT_EQ(HexDigitValue(text[4 + 2 * i], HexLetters::UPPER_CASE), int(i & 0x0F)) << i;
+    }
+    EXPECT_EQ(HexBytesText(bytes, " ").substr(0, 14), "00 01 02 03 04");
+    EXPECT_EQ(HexText(0), "0");
+    EXPECT_EQ(HexText(0x8000001A), "8000001A");
 }
 
 TEST(DecimalTextTest, SignedBaseTenWithoutFill) {

@@ -9,6 +9,7 @@
 #include "checked_input.h"
 #include "output.h"
 #include "trace_format.h"
+#include "util/hex.h"
 
 namespace korvel::tool {
 namespace {
@@ -33,21 +34,9 @@ std::string Handle(const Json& object, std::string_view kind) {
     return Handle(kind, IntegerOf(object, kind, -1));
 }
 
-// "1D BA", or "1DBA" without `separator`.
-std::string Hex(const std::vector<uint8_t>& bytes, std::string_view separator) {
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::string text;
-    for (uint8_t byte : bytes) {
-        text += text.empty() ? "" : separator;
-        text += DIGITS[byte >> 4];
-        text += DIGITS[byte & 0x0F];
-    }
-    return text;
-}
-
 // "1D BA", or "(0 bytes)".
 std::string Bytes(const std::vector<uint8_t>& bytes) {
-    return bytes.empty() ? "(0 bytes)" : Hex(bytes, " ");
+    return bytes.empty() ? "(0 bytes)" : HexBytesText(bytes, " ");
 }
 
 std::vector<uint8_t> BytesIn(const Json& object) {
@@ -111,7 +100,7 @@ std::string TraceText::Tag(int64_t number) const {
         return "tag " + Handle("tag", number);
     }
     return "tag#" + std::to_string(number) +
-           (id->second ? " " + Hex(*id->second, "") : std::string(" (no ID record)"));
+           (id->second ? " " + HexBytesText(*id->second) : std::string(" (no ID record)"));
 }
 
 std::string TraceText::BlockArgs(const Json& args) const {
