@@ -53,10 +53,18 @@ struct Refusal {
 
 [[noreturn]] void Refuse(std::string message) { throw Refusal{std::move(message)}; }
 
+// The key in double quotes, built by appending: GCC 12 takes the insert at the front that
+// `"\"" + text` does for an overlapping copy and warns at -O3.
+std::string Quoted(std::string_view key) {
+    std::string quoted(1, '"');
+    quoted.append(key).push_back('"');
+    return quoted;
+}
+
 const Json& Member(const Json& object, std::string_view key) {
     const Json* member = object.Find(key);
     if (member == nullptr) {
-        Refuse("\"" + std::string(key) + "\" is missing");
+        Refuse(Quoted(key) + " is missing");
     }
     return *member;
 }
@@ -64,8 +72,8 @@ const Json& Member(const Json& object, std::string_view key) {
 int64_t IntegerIn(const Json& object, std::string_view key, int64_t low, int64_t high) {
     const Json& member = Member(object, key);
     if (!member.IsInteger() || member.integer() < low || member.integer() > high) {
-        Refuse("\"" + std::string(key) + "\" must be a whole number from " + std::to_string(low) +
-               " to " + std::to_string(high));
+        Refuse(Quoted(key) + " must be a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high));
     }
     return member.integer();
 }

@@ -51,7 +51,8 @@ std::string Escaped(unsigned char byte) {
 }  // namespace
 
 std::string IdProblem(std::string_view id) {
-    const std::string shown = "'" + Printable(id) + "'";
+    std::string shown(1, '\'');
+    shown.append(Printable(id)).push_back('\'');
     if (id.empty()) {
         return "the tag ID is empty";
     }

@@ -118,12 +118,15 @@ std::string BashCompletion() {
     std::string valued;
     std::string files;
     for (const GlobalOption& option : GlobalOptionTable()) {
-        options += (options.empty() ? "" : " ") + std::string(option.name);
+        options += options.empty() ? "" : " ";
+        options += option.name;
         if (!option.value.empty()) {
-            valued += (valued.empty() ? "" : "|") + std::string(option.name);
+            valued += valued.empty() ? "" : "|";
+            valued += option.name;
         }
         if (TakesFile(option)) {
-            files += (files.empty() ? "" : "|") + std::string(option.name);
+            files += files.empty() ? "" : "|";
+            files += option.name;
         }
     }
     std::string text =
@@ -194,7 +197,10 @@ std::string ZshCompletion() {
     for (const GlobalOption& option : GlobalOptionTable()) {
         std::string spec = std::string(option.name) + "[" + ZshText(OneLine(option.help)) + "]";
         if (!option.value.empty()) {
-            spec += ":" + std::string(option.value) + ":" + (TakesFile(option) ? "_files" : "");
+            spec += ':';
+            spec += option.value;
+            spec += ':';
+            spec += TakesFile(option) ? "_files" : "";
         }
         text += "        " + ShellQuoted(spec) + " \\\n";
     }
