@@ -10,8 +10,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::vector<uint8_t> Id(uint8_t last) {
-    std::vector<uint8_t> id = ID_A;
-    id.back() = last;
+    std::vector<uint8_t> id(ID_A.begin(), ID_A.end() - 1);
+    id.push_back(last);
     return id;
 }
 
