@@ -8,7 +8,10 @@ set -euo pipefail
 export UBSAN_OPTIONS=print_stacktrace=1
 cmake --preset other-prefix
 cmake --build --preset other-prefix -j "$KORVEL_JOBS"
-ctest --preset other-prefix -j "$KORVEL_JOBS" -E '^consumer_'
+# install_record_replay runs an installed korvel that finds libKorvel.so through its RUNPATH
+# alone; ASan's dlopen interceptor makes the lookup on behalf of libasan, whose RUNPATH that is
+# not, so the test means nothing here. Stage 10 runs it.
+ctest --preset other-prefix -j "$KORVEL_JOBS" -E '^(consumer_|install_record_replay$)'
 # The consumer tests build hosts of their own, and run Python, without the sanitizers: they load
 # the sanitized library only with its runtime preloaded, and Python's own allocations would read
 # as leaks.
