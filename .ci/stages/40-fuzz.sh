@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # The libFuzzer targets of fuzz/, built with clang, AddressSanitizer and UndefinedBehaviorSanitizer:
 # first the inputs of past findings (fuzz/regressions), then each target for a bounded time from
-# its committed seed corpus (fuzz/corpus). Any finding fails the stage; its input is left in
-# build/fuzz/findings for a regression file.
+# its committed seed corpus (fuzz/corpus). A finding, a fuzzer that exits other than cleanly, a
+# missing corpus or a target that ran fewer inputs than a floor fails the stage; a finding's
+# input is left in build/fuzz/findings for a regression file.
 # packages: cmake make clang-14 libclang-rt-14-dev
 set -euo pipefail
 seconds="${KORVEL_FUZZ_SECONDS:-16}"
-targets=(settings field driver)
+# A target that starts and fuzzes runs hundreds of thousands of inputs in this time even on two
+# cores; one that ran fewer was stopped by something other than its time.
+min_runs="${KORVEL_FUZZ_MIN_RUNS:-1000}"
+# Every target fuzz/CMakeLists.txt adds, so a new target is fuzzed once it is added there.
+mapfile -t targets < <(sed -n 's/^korvel_add_fuzzer(fuzz_\([A-Za-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "fuzz/CMakeLists.txt adds no fuzz target" >&2
+    exit 1
+fi
+# The simulator keeps given-back objects on purpose (stale handles must stay harmless), which
+# the per-input leak check takes for leaks; these targets check SDK objects themselves.
+without_leak_check=(driver)
 
 # -O1: a third of the build time of -O2 on two cores, and still fast enough to fuzz.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=None \
@@ -18,25 +30,45 @@ cmake --build build/fuzz -j "$KORVEL_JOBS" --target "${targets[@]/#/fuzz_}"
 findings=build/fuzz/findings
 rm -rf "$findings" && mkdir -p "$findings"
 for target in "${targets[@]}"; do
+    fuzzer=build/fuzz/bin/fuzz_"$target"
+    corpus="fuzz/corpus/$target"
+    if [ ! -d "$corpus" ] || [ -z "$(ls -A "$corpus")" ]; then
+        echo "fuzz_$target has no seed corpus in $corpus" >&2
+        exit 1
+    fi
     if [ -d "fuzz/regressions/$target" ]; then
-        build/fuzz/bin/fuzz_"$target" -detect_leaks=0 fuzz/regressions/"$target"/* >/dev/null 2>&1 || {
-            build/fuzz/bin/fuzz_"$target" -detect_leaks=0 fuzz/regressions/"$target"/*
+        "$fuzzer" -detect_leaks=0 fuzz/regressions/"$target"/* >/dev/null 2>&1 || {
+            "$fuzzer" -detect_leaks=0 fuzz/regressions/"$target"/*
             exit 1
         }
     fi
-    # The simulator keeps given-back objects on purpose (stale handles must stay harmless), which
-    # the per-input leak check takes for leaks; the driver checks SDK objects itself.
     leaks=1
-    [ "$target" = driver ] && leaks=0
+    for exempt in "${without_leak_check[@]}"; do
+        [ "$target" = "$exempt" ] && leaks=0
+    done
     # New inputs go to a scratch folder first, so the committed corpus stays as it is.
     scratch="build/fuzz/corpus-$target"
+    log="build/fuzz/$target.log"
     mkdir -p "$scratch"
-    build/fuzz/bin/fuzz_"$target" "$scratch" "fuzz/corpus/$target" -max_total_time="$seconds" \
-        -detect_leaks="$leaks" \
+    status=0
+    "$fuzzer" "$scratch" "$corpus" -max_total_time="$seconds" -detect_leaks="$leaks" \
         -rss_limit_mb=2048 -artifact_prefix="$findings/$target-" -print_final_stats=1 \
-        2>&1 | grep -E "^(stat::number_of_executed_units|==|SUMMARY|artifact)|ERROR" || true
+        >"$log" 2>&1 || status=$?
+    grep -E "^(stat::number_of_executed_units|==|SUMMARY|artifact)|ERROR" "$log" || true
     if compgen -G "$findings/$target-*" >/dev/null; then
-        echo "fuzz_$target found a failing input: $(ls "$findings/$target-"*)"
+        echo "fuzz_$target found a failing input: $(ls "$findings/$target-"*)" >&2
         exit 1
     fi
+    if [ "$status" -ne 0 ]; then
+        tail -n 40 "$log"
+        echo "fuzz_$target exited with status $status" >&2
+        exit 1
+    fi
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    if [ -z "$runs" ] || [ "$runs" -lt "$min_runs" ]; then
+        tail -n 40 "$log"
+        echo "fuzz_$target ran ${runs:-no} inputs, fewer than $min_runs" >&2
+        exit 1
+    fi
+    echo "fuzz_$target: $runs inputs in $seconds s"
 done
