@@ -15,14 +15,31 @@ trap 'rm -rf "$scratch"' EXIT
 memcheck=(valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect
     --error-exitcode=99 --log-file="$scratch/memcheck.%p")
 
+# run COMMAND...: one program under memcheck, standard input from $input when set. A memory
+# error, a leak or an unexpected exit status fails the stage with that run's output and report.
 run() {
     echo "memcheck: $*"
-    local status=0
-    "${memcheck[@]}" "$@" >"$scratch/output" 2>&1 || status=$?
+    rm -f "$scratch"/memcheck.*
+    local status=0 failed=0
+    "${memcheck[@]}" "$@" <"${input:-/dev/null}" >"$scratch/output" 2>&1 || status=$?
     # korvel exits 1 for a failed command, which some of these are.
     if [ "$status" -ne 0 ] && { [ "$status" -ne 1 ] || [[ "$1" != */korvel ]]; }; then
+        failed=1
+    fi
+    for log in "$scratch"/memcheck.*; do
+        if [ -s "$log" ]; then
+            failed=1
+        fi
+    done
+    if [ "$failed" -ne 0 ]; then
         cat "$scratch/output"
-        echo "exit status $status"
+        for log in "$scratch"/memcheck.*; do
+            if [ -s "$log" ]; then
+                echo "--- memcheck report ($(basename "$log"))"
+                cat "$log"
+            fi
+        done
+        echo "memcheck: $* failed with exit status $status" >&2
         return 1
     fi
 }
@@ -42,15 +59,4 @@ done
 run "$build/bin/korvel" demo
 printf 'version\nsurvey --attempts 1\nsign %s\ncheck %s\nquit\n' "$unsigned" "$unsigned" \
     >"$scratch/session"
-echo "memcheck: korvel shell"
-"${memcheck[@]}" "$build/bin/korvel" --field "$scratch/field.txt" shell <"$scratch/session" \
-    >/dev/null
-
-found=0
-for log in "$scratch"/memcheck.*; do
-    if [ -s "$log" ]; then
-        cat "$log"
-        found=1
-    fi
-done
-exit "$found"
+input="$scratch/session" run "$build/bin/korvel" --field "$scratch/field.txt" shell
