@@ -172,16 +172,27 @@ void CheckTagList(const Json& out) {
 }
 
 // A data object handed out: its number (0 for none) and, when there is one, its bytes.
-void CheckDelivered(const Json& out, const char* key, int64_t data) {
+std::vector<uint8_t> CheckDelivered(const Json& out, const char* key, int64_t data) {
     OnlyMembers(out, "\"out\"", {key, "bytes"});
     if (data != 0) {
-        BytesIn(out, "bytes");
-    } else if (out.Find("bytes") != nullptr) {
+        return BytesIn(out, "bytes");
+    }
+    if (out.Find("bytes") != nullptr) {
         Refuse("\"bytes\" without a data object");
+    }
+    return {};
+}
+
+// A new data object holds the bytes asked for: a host writes that many into it.
+void CheckAllocated(const Json& out, const Json& args, int64_t data) {
+    const size_t held = CheckDelivered(out, "", data).size();
+    const int64_t size = IntegerOf(args, "size");
+    if (data != 0 && held != static_cast<uint64_t>(size)) {
+        Refuse("\"bytes\" must hold \"size\" bytes (" + std::to_string(size) + ")");
     }
 }
 
-void CheckOut(Function function, const Json& out, int64_t result) {
+void CheckOut(Function function, const Json& out, const Json& args, int64_t result) {
     if (!out.IsObject()) {
         Refuse("\"out\" must be an object");
     }
@@ -200,7 +211,7 @@ void CheckOut(Function function, const Json& out, int64_t result) {
             CheckDelivered(out, "data", IntegerIn(out, "data", 0, HANDLE_HIGH));
             break;
         case Function::ALLOCATE_DATA:
-            CheckDelivered(out, "", result);
+            CheckAllocated(out, args, result);
             break;
         default:
             OnlyMembers(out, "\"out\"", {});
@@ -242,7 +253,7 @@ Call CallFrom(const Json& line, int64_t expected_number) {
     if (const Json* out = line.Find("out")) {
         call.out = *out;
     }
-    CheckOut(*function, call.out, call.result.value_or(0));
+    CheckOut(*function, call.out, call.args, call.result.value_or(0));
     if (line.Find("us") != nullptr) {
         call.microseconds = IntegerIn(line, "us", 0, INT64_MAX);
     }

@@ -17,6 +17,11 @@ std::int32_t WriteBlock(StReader reader, StTag* tag, const ByteArray& record, st
     if (data == nullptr) {
         return STATUS_NO_DATA_OBJECT;
     }
+    // An object that holds less than asked for is no object to write a block from.
+    if (data->bytes == nullptr || data->length < BLOCK_SIZE) {
+        SkyeTek_FreeData(data);
+        return STATUS_NO_DATA_OBJECT;
+    }
     data->bytes[0] = RecordByte(record, block * BLOCK_SIZE);
     data->bytes[1] = RecordByte(record, block * BLOCK_SIZE + 1);
     StAddress address{.start_block = block, .blocks = 1};

@@ -316,6 +316,16 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":1},"ret":1,"out":{"bytes":"0G"}})",
             "2: \"bytes\" must be hexadecimal bytes"},
         RefusedTrace{
+            "AllocationShorterThanAsked",
+            HEADER + "\n" +
+                R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":2},"ret":1,"out":{"bytes":""}})",
+            "2: \"bytes\" must hold \"size\" bytes (2)"},
+        RefusedTrace{
+            "AllocationLongerThanAsked",
+            HEADER + "\n" +
+                R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":1},"ret":1,"out":{"bytes":"0000"}})",
+            "2: \"bytes\" must hold \"size\" bytes (1)"},
+        RefusedTrace{
             "DataWithoutBytes",
             HEADER + "\n" +
                 R"({"call":1,"fn":"SkyeTek_GetSystemParameter","args":{"reader":1,"parameter":1},"ret":1,"out":{"data":1}})",
