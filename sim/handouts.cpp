@@ -43,13 +43,7 @@ const void* Handout::Key() const {
     return nullptr;
 }
 
-std::string Handout::Name() const {
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "#" + text at -O3.
-    std::string name = KindName(kind);
-    name += '#';
-    name += std::to_string(serial);
-    return name;
-}
+std::string Handout::Name() const { return KindName(kind) + ("#" + std::to_string(serial)); }
 
 std::unique_ptr<Handout> NewHandout(Kind kind) {
     auto handout = std::make_unique<Handout>();

@@ -32,12 +32,7 @@ int CheckRecord(StTag* tag, const std::string& id_text, char* buffer) {
         SetWrongTag();
         return 0;
     }
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "/" + text at -O3.
-    std::string result = "/";
-    result += DecimalText(record[MARK_BYTE]);
-    result += '/';
-    result += SignDateText(record);
-    AppendToHostBuffer(buffer, result);
+    AppendToHostBuffer(buffer, "/" + DecimalText(record[MARK_BYTE]) + "/" + SignDateText(record));
     return 1;
 }
 

@@ -9,12 +9,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<uint8_t> Id(uint8_t last) {
-    std::vector<uint8_t> id(ID_A.begin(), ID_A.end() - 1);
-    id.push_back(last);
-    return id;
-}
-
 class InventoryTest : public SdkTest {
   protected:
     void SetUp() override {
@@ -41,9 +35,9 @@ class InventoryTest : public SdkTest {
 // A tag is listed when raw / 10 + 5 dB reaches its minimum: the boundaries of the integer
 // division are where an off-by-one would show.
 TEST_F(InventoryTest, VisibilityFollowsThePowerScale) {
-    stsim_add_tag(Id(10).data(), 12, 10, 8);
-    stsim_add_tag(Id(15).data(), 12, 15, 8);
-    stsim_add_tag(Id(20).data(), 12, 20, 8);
+    stsim_add_tag(IdEndingIn(10).data(), 12, 10, 8);
+    stsim_add_tag(IdEndingIn(15).data(), 12, 15, 8);
+    stsim_add_tag(IdEndingIn(20).data(), 12, 20, 8);
     struct Case {
         std::vector<uint8_t> raw;
         std::vector<uint8_t> listed;
@@ -67,7 +61,7 @@ TEST_F(InventoryTest, VisibilityFollowsThePowerScale) {
 }
 
 TEST_F(InventoryTest, PowerSetThroughTheSdkChangesWhatIsSeen) {
-    stsim_add_tag(Id(1).data(), 12, 18, 8);
+    stsim_add_tag(IdEndingIn(1).data(), 12, 18, 8);
     EXPECT_THAT(Listed(), IsEmpty());  // default 15 dB
     StData* data = DataWith({130});    // 18 dB
     ASSERT_EQ(SkyeTek_SetSystemParameter(reader_, STAPI_PARAMETER_POWER, data), 1);
@@ -77,10 +71,10 @@ TEST_F(InventoryTest, PowerSetThroughTheSdkChangesWhatIsSeen) {
 
 TEST_F(InventoryTest, ListedInOrderOfAddingUnlessAnOrderIsSetForThatCall) {
     for (uint8_t last : {3, 1, 2}) {
-        stsim_add_tag(Id(last).data(), 12, 0, 8);
+        stsim_add_tag(IdEndingIn(last).data(), 12, 0, 8);
     }
-    stsim_add_tag(Id(9).data(), 12, 25, 8);  // out of reach at 15 dB
-    const int order[] = {3, 0, 0, 7};        // power does not apply; 7 is no tag
+    stsim_add_tag(IdEndingIn(9).data(), 12, 25, 8);  // out of reach at 15 dB
+    const int order[] = {3, 0, 0, 7};                // power does not apply; 7 is no tag
     stsim_set_inventory_order(2, order, 4);
 
     EXPECT_THAT(Listed(), ElementsAre(3, 1, 2));

@@ -37,9 +37,7 @@ class LatencyTest : public SdkTest {
     void SetUp() override {
         SdkTest::SetUp();
         for (uint8_t last = 1; last <= 3; ++last) {
-            std::vector<uint8_t> id(ID_A.begin(), ID_A.end() - 1);
-            id.push_back(last);
-            stsim_add_tag(id.data(), 12, 0, 8);
+            stsim_add_tag(IdEndingIn(last).data(), 12, 0, 8);
         }
         reader_ = OpenReader();
         inventory_ = Scan(reader_);

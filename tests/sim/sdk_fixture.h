@@ -19,6 +19,13 @@ inline const std::vector<uint8_t> ID_A = {
 inline const std::vector<uint8_t> ID_B = {
     KORVEL_ACCEPTED_PREFIX_BYTES, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
 
+// ID_A with its last byte replaced: a field of tags told apart by that byte alone.
+inline std::vector<uint8_t> IdEndingIn(uint8_t last) {
+    std::vector<uint8_t> id(ID_A.begin(), ID_A.end() - 1);
+    id.push_back(last);
+    return id;
+}
+
 struct Inventory {
     int32_t status = 0;
     StTag** tags = nullptr;

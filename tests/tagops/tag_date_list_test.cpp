@@ -41,10 +41,9 @@ TEST(TagDateListTest, GrowsPastTenPairsInOrder) {
     TagDateList list;
     std::string expected;
     for (int i = 0; i < 25; ++i) {
-        const std::string number = std::to_string(i);
-        const std::string id = "ID" + number;
-        list.PutTagDate(id, "D" + number);
-        expected.append(id).append(":D").append(number).push_back(';');
+        const std::string id = "ID" + std::to_string(i);
+        list.PutTagDate(id, "D" + std::to_string(i));
+        expected += id + ":D" + std::to_string(i) + ";";
         const std::uint32_t count = list.Count();
         EXPECT_EQ(list.Capacity(), count < 10 ? 10u : count < 20 ? 20u : 30u) << count;
     }
@@ -83,8 +82,7 @@ TEST(TagDateListTest, LongListAgreesWithAListSearchedFromTheFront) {
     for (std::uint32_t round = 0; round < 3 * IDS; ++round) {
         scrambled = scrambled * 1103515245u + 12345u;  // a fixed sequence, the same every run
         const std::uint32_t n = (scrambled >> 8) % IDS;
-        const std::string date =
-            round % 5 == 0 ? "" : std::string("D").append(std::to_string(round));
+        const std::string date = round % 5 == 0 ? "" : "D" + std::to_string(round);
         list.PutTagDate(id_of(n), date);
         put_reference(id_of(n), date);
     }

@@ -98,27 +98,22 @@ TEST(ToolGeneratedDocs, EachNamesEveryCommandAndOptionOfTheHelp) {
     const std::string bash = FileText(SHARE / "bash-completion/completions/korvel");
     const std::string zsh = FileText(SHARE / "zsh/vendor-completions/_korvel");
     const std::string man = FileText(SHARE / "man/man1/korvel.1");
-    const auto roff = [](const std::string& text) {
-        std::string escaped;
-        for (char c : text) {
-            if (c == '-') {
-                escaped += '\\';
-            }
-            escaped += c;
+    const auto roff = [](std::string text) {
+        for (size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2) {
+            text.insert(at, "\\");
         }
-        return escaped;
+        return text;
     };
     // The words bash offers first: those of the line for an empty command.
     const size_t top = bash.find("\"\") COMPREPLY=($(compgen -W \"");
     ASSERT_NE(top, std::string::npos) << bash;
     const size_t list = bash.find('"', top + 3) + 1;
-    std::string offered = " ";
-    offered.append(bash, list, bash.find('"', list) - list).push_back(' ');
+    const std::string offered = " " + bash.substr(list, bash.find('"', list) - list) + " ";
     for (const std::string& command : words.commands) {
         SCOPED_TRACE(command);
         EXPECT_NE(offered.find(" " + command + " "), std::string::npos) << offered;
         EXPECT_NE(zsh.find("'" + command + ":"), std::string::npos);
-        EXPECT_NE(man.find(roff(".B " + command)), std::string::npos);
+        EXPECT_NE(man.find(".B " + roff(command)), std::string::npos);
     }
     for (const std::string& word : words.subcommands) {
         EXPECT_NE(bash.find("W \"" + word), std::string::npos) << word;

@@ -51,8 +51,7 @@ std::string Escaped(unsigned char byte) {
 }  // namespace
 
 std::string IdProblem(std::string_view id) {
-    std::string shown(1, '\'');
-    shown.append(Printable(id)).push_back('\'');
+    const std::string shown = "'" + Printable(id) + "'";
     if (id.empty()) {
         return "the tag ID is empty";
     }

@@ -294,11 +294,8 @@ Result RunSurvey(Reader& reader, const Request& request) {
 std::string Command::Usage() const {
     std::string usage(name);
     for (const CommandArgument& argument : arguments) {
-        usage += argument.optional ? " [" : " ";
-        usage += argument.name;
-        if (argument.optional) {
-            usage += ']';
-        }
+        usage += argument.optional ? " [" + std::string(argument.name) + "]"
+                                   : " " + std::string(argument.name);
     }
     for (const CommandOption& option : options) {
         usage += " [" + std::string(option.name) + " " + std::string(option.value) + "]";

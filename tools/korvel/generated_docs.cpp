@@ -118,15 +118,12 @@ std::string BashCompletion() {
     std::string valued;
     std::string files;
     for (const GlobalOption& option : GlobalOptionTable()) {
-        options += options.empty() ? "" : " ";
-        options += option.name;
+        options += (options.empty() ? "" : " ") + std::string(option.name);
         if (!option.value.empty()) {
-            valued += valued.empty() ? "" : "|";
-            valued += option.name;
+            valued += (valued.empty() ? "" : "|") + std::string(option.name);
         }
         if (TakesFile(option)) {
-            files += files.empty() ? "" : "|";
-            files += option.name;
+            files += (files.empty() ? "" : "|") + std::string(option.name);
         }
     }
     std::string text =
@@ -197,10 +194,7 @@ std::string ZshCompletion() {
     for (const GlobalOption& option : GlobalOptionTable()) {
         std::string spec = std::string(option.name) + "[" + ZshText(OneLine(option.help)) + "]";
         if (!option.value.empty()) {
-            spec += ':';
-            spec += option.value;
-            spec += ':';
-            spec += TakesFile(option) ? "_files" : "";
+            spec += ":" + std::string(option.value) + ":" + (TakesFile(option) ? "_files" : "");
         }
         text += "        " + ShellQuoted(spec) + " \\\n";
     }

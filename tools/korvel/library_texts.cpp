@@ -7,14 +7,7 @@ namespace korvel::tool {
 
 std::string StatusLabel(int status) {
     const std::string_view name = StatusName(status);
-    std::string label = std::to_string(status);
-    if (name.empty()) {
-        label += " (an SDK status)";
-    } else {
-        label += ' ';
-        label += name;
-    }
-    return label;
+    return std::to_string(status) + (name.empty() ? " (an SDK status)" : " " + std::string(name));
 }
 
 std::string StatusNameOf(int status) { return std::string(StatusName(status)); }

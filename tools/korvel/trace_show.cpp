@@ -99,14 +99,8 @@ std::string TraceText::Tag(int64_t number) const {
     if (number <= 0 || id == ids_.end()) {
         return "tag " + Handle("tag", number);
     }
-    std::string text = "tag#" + std::to_string(number);
-    if (id->second) {
-        text += ' ';
-        AppendHexBytes(text, *id->second);
-    } else {
-        text += " (no ID record)";
-    }
-    return text;
+    return "tag#" + std::to_string(number) +
+           (id->second ? " " + HexBytesText(*id->second) : std::string(" (no ID record)"));
 }
 
 std::string TraceText::BlockArgs(const Json& args) const {
