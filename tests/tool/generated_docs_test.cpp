@@ -25,6 +25,7 @@ std::string FileText(const std::filesystem::path& path) {
 // "power" and "set").
 struct HelpWords {
     std::vector<std::string> commands;     // first words
+    std::vector<std::string> shell_only;   // first words of the commands only a shell takes
     std::vector<std::string> subcommands;  // second words of two-word commands
     std::vector<std::string> options;
 };
@@ -43,7 +44,9 @@ HelpWords FromHelp() {
         std::string first;
         std::string second;
         row >> first >> second;
-        if (section == "Commands:") {
+        if (section == "Commands:" && line.find("in the shell:") != std::string::npos) {
+            words.shell_only.push_back(first);
+        } else if (section == "Commands:") {
             words.commands.push_back(first);
             if (!second.empty() && second.front() >= 'a' && second.front() <= 'z') {
                 words.subcommands.push_back(second);
@@ -114,6 +117,14 @@ TEST(ToolGeneratedDocs, EachNamesEveryCommandAndOptionOfTheHelp) {
         EXPECT_NE(offered.find(" " + command + " "), std::string::npos) << offered;
         EXPECT_NE(zsh.find("'" + command + ":"), std::string::npos);
         EXPECT_NE(man.find(".B " + roff(command)), std::string::npos);
+    }
+    // quit and exit are refused on the command line (exit 2): completing them would mislead.
+    ASSERT_FALSE(words.shell_only.empty());
+    for (const std::string& command : words.shell_only) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(offered.find(" " + command + " "), std::string::npos) << offered;
+        EXPECT_EQ(zsh.find("'" + command + ":"), std::string::npos);
+        EXPECT_NE(man.find(roff(".B " + command)), std::string::npos);
     }
     for (const std::string& word : words.subcommands) {
         EXPECT_NE(bash.find("W \"" + word), std::string::npos) << word;

@@ -11,11 +11,15 @@
 namespace korvel::tool {
 namespace {
 
-// The first word of each command, in table order, each once: "power" for "power set".
+// The first word of each command that works on the command line, in table order, each once:
+// "power" for "power set". quit and exit end a shell session and are refused anywhere else.
 std::vector<std::string> TopWords() {
     std::vector<std::string> words;
     std::set<std::string> seen;
     for (const Command& command : CommandTable()) {
+        if (command.kind == CommandKind::QUIT) {
+            continue;
+        }
         const std::string word(command.name.substr(0, command.name.find(' ')));
         if (seen.insert(word).second) {
             words.push_back(word);
