@@ -60,9 +60,21 @@ static void* OpenLibrary(const char* path) { return (void*)LoadLibraryA(path); }
 static void* Symbol(void* library, const char* name) {
     return (void*)GetProcAddress((HMODULE)library, name);
 }
+/* Why the library could not be loaded. */
+static void PrintLoadError(const char* path) {
+    fprintf(stderr, "c_host: cannot load %s: Windows error %lu\n", path,
+            (unsigned long)GetLastError());
+}
 #else
 static void* OpenLibrary(const char* path) { return dlopen(path, RTLD_NOW); }
 static void* Symbol(void* library, const char* name) { return dlsym(library, name); }
+/* Why the library could not be loaded: dlerror() names the file the loader missed, which may
+ * be a library it depends on, and says why. */
+static void PrintLoadError(const char* path) {
+    const char* reason = dlerror();
+    fprintf(stderr, "c_host: cannot load %s: %s\n", path,
+            reason != NULL ? reason : "no reason given");
+}
 #endif
 
 /* Function pointers and object pointers share a representation on every platform Korvel runs
@@ -153,8 +165,15 @@ int main(int argc, char** argv) {
     }
     const char* path = argc == 3 ? argv[2] : DEFAULT_LIBRARY;
     void* library = OpenLibrary(path);
+    if (library == NULL) {
+        PrintLoadError(path);
+        fprintf(stderr,
+                "c_host: give the library's path after the ID, or put its folder on the "
+                "loader's path (LD_LIBRARY_PATH on Linux)\n");
+        return 1;
+    }
     struct Korvel k;
-    if (library == NULL || !BindAll(library, &k)) {
+    if (!BindAll(library, &k)) {
         fprintf(stderr, "c_host: cannot use %s\n", path);
         return 1;
     }
