@@ -1,7 +1,8 @@
 """The binding against an installed library and the simulator beside it.
 
-KORVEL_LIBRARY names the library (the test command sets it to an installed tree); the
-simulator's control functions reset the world to its demo field before every test."""
+KORVEL_LIBRARY names the library (the test command sets it to an installed tree); without it
+every test is skipped and the run says why, first and last. The simulator's control functions
+reset the world to its demo field before every test."""
 
 import ctypes
 import os
@@ -14,12 +15,32 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 import korvel  # noqa: E402
 
 
+NO_LIBRARY = (
+    "KORVEL_LIBRARY is not set, so every test is skipped: name the installed library, as in "
+    "KORVEL_LIBRARY=/opt/korvel/lib/libKorvel.so.0 python3 -m pytest python/tests "
+    "(docs/using-korvel.md, Python)"
+)
+
+
+def pytest_report_header(config):
+    if not os.environ.get("KORVEL_LIBRARY"):
+        return NO_LIBRARY
+
+
+def pytest_collection_modifyitems(config, items):
+    if not os.environ.get("KORVEL_LIBRARY"):
+        for item in items:
+            item.add_marker(pytest.mark.skip(reason=NO_LIBRARY))
+
+
+def pytest_terminal_summary(terminalreporter):
+    if not os.environ.get("KORVEL_LIBRARY"):
+        terminalreporter.write_line(NO_LIBRARY, yellow=True, bold=True)
+
+
 @pytest.fixture(scope="session")
 def library_path():
-    path = os.environ.get("KORVEL_LIBRARY")
-    if not path:
-        pytest.skip("KORVEL_LIBRARY names no library to test")
-    return path
+    return os.environ["KORVEL_LIBRARY"]
 
 
 @pytest.fixture(scope="session")
