@@ -57,7 +57,10 @@ class CallLog {
 
   private:
     std::deque<LoggedCall> calls_;
-    bool enabled_ = true;
+    // Off until something asks: a host that never reads the log must not pay for it, which
+    // in a long session is memory without end (some 300 bytes a call). stsim_reset and
+    // stsim_set_call_logging turn it on; loading a field keeps the switch as it was.
+    bool enabled_ = false;
 };
 
 }  // namespace stsim

@@ -11,6 +11,7 @@ extern "C" {
 
 STAPI_API void stsim_reset(void) {
     ResetWorld();
+    TheWorld().calls.SetEnabled(true);
     RestoreLoadLatency();
 }
 

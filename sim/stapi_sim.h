@@ -117,15 +117,17 @@ typedef struct StsimCall {
     const char* text;      /* one readable line: function, arguments, result */
 } StsimCall;
 
-/* The call log: every SDK call since the last reset or clear, in order. stsim_call returns 0
- * past the end. Pointers stay valid until the next reset or clear. */
+/* The call log: every SDK call since the last reset or clear, in order, while logging is on.
+ * stsim_call returns 0 past the end. Pointers stay valid until the next reset or clear. */
 STAPI_API size_t stsim_call_count(void);
 STAPI_API int stsim_call(size_t index, StsimCall* call);
 STAPI_API void stsim_clear_calls(void);
 /* How many logged calls were to `function`. */
 STAPI_API size_t stsim_count_calls(const char* function);
 /* With on == 0 no call is added to the call log or the write log any more, which keeps long
- * runs and benchmarks small; on != 0 logs again. stsim_reset turns logging on. */
+ * runs and benchmarks small; on != 0 logs again. Logging is off when the simulator is loaded,
+ * so that a host that never reads the logs keeps no entries; stsim_reset turns it on, and
+ * loading a field (stsim_load_field, stsim_load_demo_field) leaves it as it is. */
 STAPI_API void stsim_set_call_logging(int on);
 
 typedef struct StsimWrite {

@@ -105,7 +105,8 @@ inline uint64_t BlockAttemptKey(int tag, uint32_t block, bool is_write) {
 World& TheWorld();
 Handouts& TheHandouts();
 
-// An empty world with default parameters; everything handed out is forgotten.
+// An empty world with default parameters; everything handed out is forgotten. Whether calls
+// are logged stays as it was.
 void ResetWorld();
 // Replaces the devices and readers.
 void SetDiscovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call);

@@ -109,6 +109,22 @@ TEST_F(CallLogTest, CountAndClear) {
     EXPECT_EQ(Scan(reader).status, 1);
 }
 
+// A host that turned logging off (or never had it on: it is off at load) keeps it off when it
+// loads a field, so a simulator loaded for a long session holds no call records.
+TEST_F(CallLogTest, LoadingAFieldLeavesLoggingAsItWas) {
+    stsim_set_call_logging(0);
+    stsim_load_demo_field();
+    StReader reader = OpenReader();
+    Release(reader, Scan(reader));
+    EXPECT_EQ(stsim_call_count(), 0u);
+
+    stsim_set_call_logging(1);
+    stsim_load_demo_field();
+    reader = OpenReader();
+    Release(reader, Scan(reader));
+    EXPECT_EQ(stsim_count_calls("SkyeTek_GetTags"), 1u);
+}
+
 TEST_F(CallLogTest, StatusNamesCoverTheSimulatorsStatusesOnly) {
     EXPECT_STREQ(stsim_status_name(STSIM_STATUS_BAD_BLOCK), "STSIM_STATUS_BAD_BLOCK");
     EXPECT_STREQ(stsim_status_name(STSIM_STATUS_INTERNAL), "STSIM_STATUS_INTERNAL");

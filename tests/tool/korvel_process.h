@@ -11,6 +11,9 @@ struct ToolRun {
     int exit_code = -1;  // -1 when the tool did not exit normally
     std::string out;
     std::string err;
+    // The child's peak resident size (ru_maxrss). It counts from the test process's own peak:
+    // the child starts as a copy of it, which its exec replaces.
+    long peak_rss_kib = 0;
 };
 
 struct ToolCall {

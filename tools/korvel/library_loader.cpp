@@ -88,6 +88,7 @@ SimControl BindSimControl(void* library) {
     BindOptional(handle, "stsim_call_count", sim.call_count);
     BindOptional(handle, "stsim_call", sim.call);
     BindOptional(handle, "stsim_clear_calls", sim.clear_calls);
+    BindOptional(handle, "stsim_set_call_logging", sim.set_call_logging);
     BindOptional(handle, "stsim_replay_error", sim.replay_error);
     BindOptional(handle, "stsim_replay_state", sim.replay_state);
     return sim;

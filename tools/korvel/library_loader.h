@@ -32,11 +32,12 @@ struct SimControl {
     decltype(&::stsim_call_count) call_count = nullptr;
     decltype(&::stsim_call) call = nullptr;
     decltype(&::stsim_clear_calls) clear_calls = nullptr;
+    decltype(&::stsim_set_call_logging) set_call_logging = nullptr;
     decltype(&::stsim_replay_error) replay_error = nullptr;
     decltype(&::stsim_replay_state) replay_state = nullptr;
 
     bool ReportsField() const { return field_error != nullptr; }
-    bool Traces() const { return call_count && call && clear_calls; }
+    bool Traces() const { return call_count && call && clear_calls && set_call_logging; }
     bool Replays() const { return replay_error && replay_state; }
 };
 

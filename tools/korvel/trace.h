@@ -18,8 +18,9 @@ struct TraceCall {
 
 class Trace {
   public:
-    // `sim` must trace (SimControl::Traces).
-    explicit Trace(const SimControl& sim) : sim_(sim) {}
+    // `sim` must trace (SimControl::Traces). Turns the simulator's call log on, which is off
+    // unless asked for, and the log is emptied at every Take, so it holds one command's calls.
+    explicit Trace(const SimControl& sim) : sim_(sim) { sim_.set_call_logging(1); }
 
     // Forgets the calls made so far.
     void Clear() { sim_.clear_calls(); }
