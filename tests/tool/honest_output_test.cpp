@@ -39,6 +39,46 @@ TEST(ToolHonestOutput, AResultThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(field.Read(), FieldText());
 }
 
+// A closed standard stream is found before anything is opened in its place: results must not
+// vanish into a file that took descriptor 1, and nothing is done that nobody could hear of.
+TEST(ToolHonestOutput, AClosedStandardStreamIsFoundBeforeAnythingIsDone) {
+    const FieldFile field(FieldText());
+    const struct {
+        std::vector<int> closed;
+        std::vector<std::string> args;
+        int exit_code;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{1}, {"version"}, 1, "", "korvel: cannot write to standard output: Bad file descriptor\n"},
+        {{1},
+         {"--json", "sign", UNSIGNED_ID},
+         1,
+         "",
+         "korvel: cannot write to standard output: Bad file descriptor\n"},
+        {{1},
+         {"--version"},
+         1,
+         "",
+         "korvel: cannot write to standard output: Bad file descriptor\n"},
+        {{2}, {"sign", UNSIGNED_ID}, 1, "", ""},
+        {{1, 2}, {"version"}, 1, "", ""},
+        // Closed input is an empty one.
+        {{0}, {"shell"}, 0, "", ""},
+        {{0}, {"version"}, 0, "reader version 012AFF\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back() + " with " + std::to_string(c.closed.size()) + " closed");
+        ToolCall call{WithField(field, c.args)};
+        call.closed = c.closed;
+        const ToolRun run = RunKorvel(call);
+        EXPECT_EQ(run.exit_code, c.exit_code) << Describe(run);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(field.Read(), FieldText());
+}
+
 TEST(ToolHonestOutput, ShellLinesOfAnyBytesGiveValidJsonAndEscapedText) {
     const FieldFile field(FieldText());
     const std::string script = std::string("\xff\xfe\n") + "ab" + std::string(1, '\0') + "cd\n" +

@@ -93,6 +93,10 @@ ToolRun RunKorvel(const ToolCall& call) {
         posix_spawn_file_actions_adddup2(&actions, errors.write, 2);
     }
 
+    for (const int descriptor : call.closed) {
+        posix_spawn_file_actions_addclose(&actions, descriptor);
+    }
+
     std::vector<std::string> argv_texts = {call.program};
     argv_texts.insert(argv_texts.end(), call.args.begin(), call.args.end());
     std::vector<std::string> environment = ChildEnvironment(call);

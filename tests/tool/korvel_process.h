@@ -25,6 +25,7 @@ struct ToolCall {
     std::string program = KORVEL_TOOL_PATH;  // another copy of korvel, when a test needs one
     std::string stdout_file{};               // standard output goes here instead (/dev/full)
     bool stderr_terminal = false;            // standard error is a terminal (a pseudo-terminal)
+    std::vector<int> closed{};               // standard streams the tool starts with closed
 };
 
 ToolRun RunKorvel(const ToolCall& call);

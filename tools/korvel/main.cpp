@@ -1,6 +1,7 @@
 // korvel: a host for libKorvel on the command line. It loads the library at run time, binds
 // its twelve exports by name and does everything through them, so whatever it can do, any
 // host can do with the exported interface alone.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,6 +40,25 @@ int UsageFailure(const std::string& problem, const std::string& usage) {
 int PrintedOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : FailedWrite("standard output");
+}
+
+// A standard stream its caller closed would be taken over by the first file opened: the null
+// device that hides the library's log would become standard output and swallow every result,
+// a field file would become the shell's input. So this runs before anything opens a file.
+// Closed input reads as empty; closed output or error is a failure, as a full disk is (and
+// with standard error closed nobody can be told).
+int CheckStandardStreams() {
+    if (!platform::IsOpen(platform::STANDARD_INPUT)) {
+        const int null = platform::OpenNullInput();
+        if (null > platform::STANDARD_INPUT) {
+            platform::Redirect(null, platform::STANDARD_INPUT);
+            platform::Close(null);
+        }
+    }
+    if (!platform::IsOpen(platform::STANDARD_ERROR)) {
+        return 1;
+    }
+    return platform::IsOpen(platform::STANDARD_OUTPUT) ? 0 : FailedWrite("standard output", EBADF);
 }
 
 // Options that only our simulator can serve; a real SDK has no control functions.
@@ -176,6 +196,9 @@ int RunSession(const Options& options, const Request& request, Output& output, c
 
 int main(int argc, char* argv[]) {
     using namespace korvel::tool;
+    if (const int closed = CheckStandardStreams(); closed != 0) {
+        return closed;
+    }
     const ParsedLine parsed = ParseCommandLine(argc, argv);
     const CommandKind kind =
         parsed.request.command ? parsed.request.command->kind : CommandKind::READER;

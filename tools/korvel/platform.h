@@ -27,8 +27,13 @@ bool IsTerminal(int descriptor);
 int Duplicate(int descriptor);
 // Points `target` at what `source` refers to; false on failure. `source` stays open.
 bool Redirect(int source, int target);
+// True when `descriptor` is open. A standard stream its caller closed is not, and the next file
+// opened would take its number.
+bool IsOpen(int descriptor);
 // A descriptor that writes into nothing (/dev/null, NUL); -1 on failure.
 int OpenNullDevice();
+// A descriptor that reads nothing: the end of input at once (/dev/null, NUL); -1 on failure.
+int OpenNullInput();
 // Closes `descriptor`.
 void Close(int descriptor);
 // A stream that writes to `descriptor` and owns it; null on failure.

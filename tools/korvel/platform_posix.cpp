@@ -19,7 +19,11 @@ int Duplicate(int descriptor) { return dup(descriptor); }
 
 bool Redirect(int source, int target) { return dup2(source, target) >= 0; }
 
+bool IsOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1; }
+
 int OpenNullDevice() { return open("/dev/null", O_WRONLY | O_CLOEXEC); }
+
+int OpenNullInput() { return open("/dev/null", O_RDONLY); }
 
 void Close(int descriptor) { close(descriptor); }
 

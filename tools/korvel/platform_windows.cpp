@@ -22,7 +22,11 @@ int Duplicate(int descriptor) { return _dup(descriptor); }
 
 bool Redirect(int source, int target) { return _dup2(source, target) == 0; }
 
+bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) != -1; }
+
 int OpenNullDevice() { return _open("NUL", _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
+
+int OpenNullInput() { return _open("NUL", _O_RDONLY | _O_BINARY); }
 
 void Close(int descriptor) { _close(descriptor); }
 
