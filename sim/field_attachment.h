@@ -20,6 +20,9 @@ struct MemorySpan {
 struct FieldAttachment {
     std::string path;
     size_t tags_in_file = 0;  // world tags 0 .. tags_in_file - 1 are the file's tag lines
+    // Why the last save failed, as stderr was told: a write the library retries fails the same
+    // way each time, and once is enough to say so.
+    std::string save_failure;
 };
 
 }  // namespace stsim

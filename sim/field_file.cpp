@@ -1,6 +1,8 @@
 #include "field_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -51,9 +53,20 @@ std::string NotAFile(const std::string& path) {
     return std::filesystem::is_directory(status) ? "a directory" : "not a regular file";
 }
 
+// An inventory's count is 16 bits wide, so it lists only the first this many tags it sees: a
+// larger field loads, but its last tags would go unseen without a word.
+std::string TooManyTags(const std::string& path, size_t tags) {
+    if (tags <= UINT16_MAX) {
+        return "";
+    }
+    return path + ": " + std::to_string(tags) + " tags; an inventory lists only the first " +
+           std::to_string(UINT16_MAX) + " it sees (its count is 16 bits)";
+}
+
 }  // namespace
 
-bool LoadFieldFile(const std::string& path, std::string& error) {
+bool LoadFieldFile(const std::string& path, std::string& error, std::string& warning) {
+    warning.clear();
     if (const std::string what = NotAFile(path); !what.empty()) {
         error = path + ": cannot read the file: it is " + what + ", not a field file";
         return false;
@@ -70,6 +83,7 @@ bool LoadFieldFile(const std::string& path, std::string& error) {
         error = path + ":" + std::to_string(parse_error.line) + ": " + parse_error.message;
         return false;
     }
+    warning = TooManyTags(path, field.tags.size());
     ApplyField(std::move(field), path);
     return true;
 }
@@ -80,9 +94,13 @@ extern "C" {
 
 STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size) {
     std::string message;
+    std::string warning;
     bool loaded = false;
     try {
-        loaded = path != nullptr && stsim::LoadFieldFile(path, message);
+        loaded = path != nullptr && stsim::LoadFieldFile(path, message, warning);
+        if (!warning.empty()) {
+            std::fprintf(stderr, "stapi sim: warning: %s\n", warning.c_str());
+        }
         if (path == nullptr) {
             message = "no field file named";
         }

@@ -7,7 +7,8 @@ namespace stsim {
 
 // Replaces the world by the field file at `path`. On failure returns false with
 // "FILE:LINE: what is wrong" (or "FILE: ..." when the file cannot be read) in `error`, and the
-// world is as it was.
-bool LoadFieldFile(const std::string& path, std::string& error);
+// world is as it was. A file that loads but holds more than an inventory can list leaves a
+// warning saying so in `warning` (empty otherwise).
+bool LoadFieldFile(const std::string& path, std::string& error, std::string& warning);
 
 }  // namespace stsim

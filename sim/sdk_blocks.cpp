@@ -115,9 +115,16 @@ int32_t StoreWrite(const BlockTarget& target, const std::vector<uint8_t>& bytes)
     }
     std::string error;
     if (!WriteTagMemory(target.tag, target.start, blocks, error)) {
-        std::fprintf(stderr, "stapi sim: tag memory not saved to %s: %s\n",
-                     TheWorld().field->path.c_str(), error.c_str());
+        FieldAttachment& field = *TheWorld().field;
+        if (error != field.save_failure) {
+            std::fprintf(stderr, "stapi sim: tag memory not saved to %s: %s\n", field.path.c_str(),
+                         error.c_str());
+            field.save_failure = error;
+        }
         return STSIM_STATUS_NOT_SAVED;
+    }
+    if (TheWorld().field) {
+        TheWorld().field->save_failure.clear();
     }
     return 1;
 }

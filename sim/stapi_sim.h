@@ -110,11 +110,11 @@ STAPI_API void stsim_write_count_as_32_bits(int on, uint16_t high_half);
 /* ---- What the SDK calls did --------------------------------------------------------------- */
 
 typedef struct StsimCall {
-    const char* function;  /* "SkyeTek_GetTags", ... */
-    int64_t args[6];       /* integer arguments; handles as their sim numbers, see text */
+    const char* function; /* "SkyeTek_GetTags", ... */
+    int64_t args[6];      /* integer arguments; handles as their sim numbers, see text */
     uint32_t arg_count;
-    int64_t result;        /* returned status or count; 0 for void functions */
-    const char* text;      /* one readable line: function, arguments, result */
+    int64_t result;   /* returned status or count; 0 for void functions */
+    const char* text; /* one readable line: function, arguments, result */
 } StsimCall;
 
 /* The call log: every SDK call since the last reset or clear, in order, while logging is on.
@@ -188,14 +188,18 @@ STAPI_API const char* stsim_release_error(uint32_t index);
 
 /* Replace the world by the field file at `path` and attach it: every block write is then saved
  * back to it atomically, under a lock that several processes sharing the file respect, changing
- * only the written tag's line; a write that cannot be saved fails with STSIM_STATUS_NOT_SAVED. On failure returns 0, writes "FILE:LINE: what is wrong"
- * into `error` (at most error_size bytes, terminated) and leaves the world and the file as they
- * were. */
+ * only the written tag's line; a write that cannot be saved fails with STSIM_STATUS_NOT_SAVED. On
+ * failure returns 0, writes "FILE:LINE: what is wrong" into `error` (at most error_size bytes,
+ * terminated) and leaves the world and the file as they were. */
 STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size);
 
 /* The error of the field file named by STAPI_SIM_FIELD at load, or NULL when it loaded. After
  * such an error the world is empty: no device is found. */
 STAPI_API const char* stsim_field_error(void);
+
+/* What the field file named by STAPI_SIM_FIELD holds that the simulator cannot serve in full
+ * (more tags than an inventory lists), or NULL. It loaded all the same; stderr said so too. */
+STAPI_API const char* stsim_field_warning(void);
 
 /* ---- Additions: statuses, call log arguments, tag inspection ---------------------------- */
 

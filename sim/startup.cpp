@@ -19,6 +19,11 @@ std::optional<std::string>& StartupError() {
     return error;
 }
 
+std::optional<std::string>& StartupWarning() {
+    static std::optional<std::string> warning;
+    return warning;
+}
+
 void ChooseLatencyAtStart() {
     const char* name = std::getenv("STAPI_SIM_LATENCY");
     if (name == nullptr || *name == '\0') {
@@ -64,7 +69,13 @@ void LoadAtStart() {
             return;
         }
         std::string error;
-        if (!stsim::LoadFieldFile(path, error)) {
+        std::string warning;
+        const bool loaded = stsim::LoadFieldFile(path, error, warning);
+        if (!warning.empty()) {
+            StartupWarning() = warning;
+            std::fprintf(stderr, "stapi sim: warning: %s\n", warning.c_str());
+        }
+        if (!loaded) {
             // An empty world: a host then finds no device, and the line below says why.
             stsim::ResetWorld();
             StartupError() = error;
@@ -85,6 +96,10 @@ extern "C" {
 
 STAPI_API const char* stsim_field_error(void) {
     return StartupError() ? StartupError()->c_str() : nullptr;
+}
+
+STAPI_API const char* stsim_field_warning(void) {
+    return StartupWarning() ? StartupWarning()->c_str() : nullptr;
 }
 
 STAPI_API const char* stsim_replay_error(void) {

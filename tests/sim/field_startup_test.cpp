@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <cstdio>
 
 #include "sdk_fixture.h"
 #include "temp_dir.h"
@@ -105,6 +106,40 @@ TEST_F(FieldStartupTest, MalformedFieldFileLeavesAnEmptyWorldAndSaysWhy) {
     EXPECT_EQ(copy.TagCount(), 0u);
     EXPECT_EQ(copy.DevicesFound(), 0u);
     EXPECT_EQ(ReadFile(path), content);
+}
+
+// An inventory's count is 16 bits: a larger field loads whole, and says what will go unseen.
+TEST_F(FieldStartupTest, FieldLargerThanAnInventoryLoadsWithAWarning) {
+    for (const size_t tags : {size_t{65535}, size_t{65536}}) {
+        SCOPED_TRACE(tags);
+        std::string content;
+        for (size_t i = 0; i < tags; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "tag %08zX\n", i);
+            content += line;
+        }
+        const std::string path = dir_.Write("field-" + std::to_string(tags) + ".txt", content);
+        testing::internal::CaptureStderr();
+        LoadedCopy copy(dir_, path.c_str());
+        const std::string stderr_text = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(copy.loaded()) << dlerror();
+        EXPECT_EQ(copy.FieldError(), nullptr);
+        EXPECT_EQ(copy.TagCount(), tags);
+        const auto field_warning = copy.Get<const char*()>("stsim_field_warning");
+        ASSERT_NE(field_warning, nullptr);
+        const char* warning = field_warning();
+        if (tags == 65535) {
+            EXPECT_EQ(warning, nullptr);
+            EXPECT_EQ(stderr_text, "");
+            continue;
+        }
+        const std::string expected =
+            path +
+            ": 65536 tags; an inventory lists only the first 65535 it sees (its count is 16 bits)";
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning, expected);
+        EXPECT_EQ(stderr_text, "stapi sim: warning: " + expected + "\n");
+    }
 }
 
 TEST_F(FieldStartupTest, LatencyProfileIsChosenAtLoadAndKeptAcrossResets) {

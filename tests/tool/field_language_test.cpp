@@ -3,6 +3,7 @@
 // is no file is refused; and the README's examples are the files shipped under examples/.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,24 @@ TEST(ToolFieldLanguage, APathThatIsNotARegularFileIsRefused) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "error: field file refused: " + folder +
                            ": cannot read the file: it is a directory, not a field file\n");
+}
+
+// An inventory lists at most 65535 tags (its count is 16 bits): a larger field loads, and
+// korvel says once what will go unseen.
+TEST(ToolFieldLanguage, AFieldLargerThanAnInventoryIsLoadedWithAWarning) {
+    std::string text;
+    for (unsigned i = 0; i <= 65535; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "tag %08X\n", i);
+        text += line;
+    }
+    const FieldFile field(text);
+    const ToolRun run = RunKorvel(WithField(field, {"version"}));
+    EXPECT_EQ(run.exit_code, 0) << Describe(run);
+    EXPECT_EQ(run.out, "reader version 012AFF\n");
+    EXPECT_EQ(run.err, "warning: " + field.Path() +
+                           ": 65536 tags; an inventory lists only the first 65535 it sees (its "
+                           "count is 16 bits)\n");
 }
 
 // What the README shows of each example is the file under examples/, and does what it says.

@@ -121,9 +121,11 @@ TEST(ToolFieldSharing, SaveThatCannotBeMadeIsAWriteError) {
     EXPECT_EQ(sign.out, "");
     EXPECT_TRUE(sign.err.ends_with("error 113 (an SDK status): " + WRITE_ERROR_SHOWN + "\n"))
         << sign.err;
-    EXPECT_NE(sign.err.find("stapi sim: tag memory not saved to " + field.Path()),
-              std::string::npos)
-        << sign.err;
+    // The library tries the write again, and each try fails the same way: said once.
+    const std::string not_saved = "stapi sim: tag memory not saved to " + field.Path();
+    const size_t said = sign.err.find(not_saved);
+    EXPECT_NE(said, std::string::npos) << sign.err;
+    EXPECT_EQ(sign.err.find(not_saved, said + 1), std::string::npos) << sign.err;
     EXPECT_EQ(field.Read(), before);
     EXPECT_EQ(field.OtherFiles(), 0u);
 }

@@ -98,6 +98,38 @@ TEST(ToolJson, FailureCarriesStatusAndUtf8TextAndStillExitsOne) {
     EXPECT_EQ(Text(refused.at("error")), BAD_RECORD_UTF8);
 }
 
+// Refused before any command ran, a script still gets its one object, with what stderr says.
+TEST(ToolJson, AFieldFileOrTraceRefusedAtLoadingGivesAnErrorObject) {
+    const FieldFile bad("tag 30\ntag 30\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--field", bad.Path(), "survey"},
+         "field file refused: " + bad.Path() + ":2: duplicate tag ID 30 (first on line 1)"},
+        {{"--replay", bad.Path(), "version"},
+         "trace refused: " + bad.Path() + ":1: column 1: not a JSON value"},
+        {{"--library", bad.Path(), "version"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--json");
+        const ToolRun run = RunKorvel(args);
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 1u) << Describe(run);
+        const Json refused = Json::parse(lines.front());
+        EXPECT_EQ(Text(refused.at("command")), c.args.back());
+        EXPECT_FALSE(refused.at("ok").get<bool>());
+        const std::string error = Text(refused.at("error"));
+        if (!c.error.empty()) {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_EQ(run.err, "error: " + error + "\n");
+    }
+}
+
 TEST(ToolJson, ErrorTextQuotesTheCallersId) {
     // In an empty field the not-found text repeats the ID exactly as given.
     const FieldFile empty_field("reader version 01\n");

@@ -85,6 +85,7 @@ SimControl BindSimControl(void* library) {
     const Handle handle = library;
     SimControl sim;
     BindOptional(handle, "stsim_field_error", sim.field_error);
+    BindOptional(handle, "stsim_field_warning", sim.field_warning);
     BindOptional(handle, "stsim_call_count", sim.call_count);
     BindOptional(handle, "stsim_call", sim.call);
     BindOptional(handle, "stsim_clear_calls", sim.clear_calls);

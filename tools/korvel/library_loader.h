@@ -29,6 +29,7 @@ struct KorvelApi {
 // library is our simulator; with a real SDK every one stays null.
 struct SimControl {
     decltype(&::stsim_field_error) field_error = nullptr;
+    decltype(&::stsim_field_warning) field_warning = nullptr;
     decltype(&::stsim_call_count) call_count = nullptr;
     decltype(&::stsim_call) call = nullptr;
     decltype(&::stsim_clear_calls) clear_calls = nullptr;

@@ -124,31 +124,36 @@ int Run(const Options& options, const Request& request) {
 }
 
 int RunLoaded(const Options& options, const Request& request, Output& output) {
+    const std::string command(request.command->name);
     std::string error;
     // With --record, the simulator's control functions come from the SDK being recorded.
     std::optional<SimControl> recorded_sdk;
     if (!PrepareRecordReplay(options, recorded_sdk, error)) {
-        output.ErrorLine("error: " + error);
+        output.Refused(command, "error: " + error);
         return 1;
     }
     const std::optional<LoadedLibrary> library = LoadQuietlyAboutField(options, error);
     if (!library) {
-        output.ErrorLine("error: " + error);
+        output.Refused(command, "error: " + error);
         return 1;
     }
     const SimControl& sim = recorded_sdk ? *recorded_sdk : library->sim;
     if (const std::string unsupported = UnsupportedOption(options, sim); !unsupported.empty()) {
-        output.ErrorLine("korvel: " + unsupported);
+        output.Refused(command, "korvel: " + unsupported);
         return 2;
     }
     if (sim.ReportsField()) {
+        // Said once here, as the simulator's own line was silenced with the rest of loading.
+        if (const char* warning = sim.field_warning ? sim.field_warning() : nullptr) {
+            output.ErrorLine("warning: " + Printable(warning));
+        }
         if (const char* field_error = sim.field_error(); field_error != nullptr) {
-            output.ErrorLine("error: field file refused: " + Printable(field_error));
+            output.Refused(command, "error: field file refused: " + Printable(field_error));
             return 1;
         }
     }
     if (const std::string problem = ReplayLoadProblem(options, sim); !problem.empty()) {
-        output.ErrorLine(problem);
+        output.Refused(command, problem);
         return problem.starts_with("korvel:") ? 2 : 1;
     }
     const int code = RunSession(options, request, output, library->api, sim);

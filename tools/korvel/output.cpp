@@ -169,6 +169,21 @@ void Output::EmitJson(const Result& result) {
     WriteOut(JsonText(object) + "\n");
 }
 
+void Output::Refused(const std::string& command, const std::string& line) {
+    ErrorLine(line);
+    if (format_ != Format::JSON) {
+        return;
+    }
+    std::string_view error = line;
+    for (const std::string_view label : {"error: ", "korvel: "}) {
+        if (error.starts_with(label)) {
+            error.remove_prefix(label.size());
+            break;
+        }
+    }
+    WriteOut(JsonText({{"command", command}, {"ok", false}, {"error", error}}) + "\n");
+}
+
 void Output::Line(std::string_view text) {
     std::string whole = indent_;
     whole += text;

@@ -44,6 +44,12 @@ class Output {
     // line of a failure or usage error on standard error; then the trace, if any.
     void Emit(const Result& result);
 
+    // A command refused before it ran (the library not loaded, a field file or trace refused):
+    // `line` on standard error ("error: ..." or "korvel: ..."), and with JSON an object for
+    // `command` on standard output as well, whose "error" is the line without its label, so
+    // that a script reading JSON always gets one.
+    void Refused(const std::string& command, const std::string& line);
+
     // One line of the tool's own text on standard output, indented like results.
     void Line(std::string_view text);
     // One line on standard error, after everything printed so far.
