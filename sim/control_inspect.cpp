@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "simulator_lock.h"
 #include "statuses.h"
 #include "world.h"
 
@@ -10,9 +11,13 @@ using namespace stsim;
 
 extern "C" {
 
-STAPI_API size_t stsim_call_count(void) { return TheWorld().calls.Calls().size(); }
+STAPI_API size_t stsim_call_count(void) {
+    const SimulatorLock lock;
+    return TheWorld().calls.Calls().size();
+}
 
 STAPI_API int stsim_call(size_t index, StsimCall* call) {
+    const SimulatorLock lock;
     const auto& calls = TheWorld().calls.Calls();
     if (call == nullptr || index >= calls.size()) {
         return 0;
@@ -27,17 +32,28 @@ STAPI_API int stsim_call(size_t index, StsimCall* call) {
     return 1;
 }
 
-STAPI_API void stsim_clear_calls(void) { TheWorld().calls.Clear(); }
+STAPI_API void stsim_clear_calls(void) {
+    const SimulatorLock lock;
+    TheWorld().calls.Clear();
+}
 
 STAPI_API size_t stsim_count_calls(const char* function) {
+    const SimulatorLock lock;
     return function == nullptr ? 0 : TheWorld().calls.Count(function);
 }
 
-STAPI_API void stsim_set_call_logging(int on) { TheWorld().calls.SetEnabled(on != 0); }
+STAPI_API void stsim_set_call_logging(int on) {
+    const SimulatorLock lock;
+    TheWorld().calls.SetEnabled(on != 0);
+}
 
-STAPI_API size_t stsim_write_count(void) { return TheWorld().writes.size(); }
+STAPI_API size_t stsim_write_count(void) {
+    const SimulatorLock lock;
+    return TheWorld().writes.size();
+}
 
 STAPI_API int stsim_write(size_t index, StsimWrite* write) {
+    const SimulatorLock lock;
     const auto& writes = TheWorld().writes;
     if (write == nullptr || index >= writes.size()) {
         return 0;
@@ -46,22 +62,34 @@ STAPI_API int stsim_write(size_t index, StsimWrite* write) {
     return 1;
 }
 
-STAPI_API uint32_t stsim_outstanding(void) { return TheHandouts().Outstanding(); }
+STAPI_API uint32_t stsim_outstanding(void) {
+    const SimulatorLock lock;
+    return TheHandouts().Outstanding();
+}
 
 STAPI_API uint32_t stsim_release_errors(void) {
+    const SimulatorLock lock;
     return static_cast<uint32_t>(TheHandouts().Errors().size());
 }
 
 STAPI_API const char* stsim_release_error(uint32_t index) {
+    const SimulatorLock lock;
     const auto& errors = TheHandouts().Errors();
     return index < errors.size() ? errors[index].c_str() : nullptr;
 }
 
-STAPI_API const char* stsim_status_name(int32_t status) { return StatusName(status); }
+STAPI_API const char* stsim_status_name(int32_t status) {
+    const SimulatorLock lock;
+    return StatusName(status);
+}
 
-STAPI_API uint32_t stsim_tag_count(void) { return static_cast<uint32_t>(TheWorld().tags.size()); }
+STAPI_API uint32_t stsim_tag_count(void) {
+    const SimulatorLock lock;
+    return static_cast<uint32_t>(TheWorld().tags.size());
+}
 
 STAPI_API int32_t stsim_tag_id(int tag, uint8_t* bytes, uint32_t capacity) {
+    const SimulatorLock lock;
     const Tag* found = FindTag(tag);
     if (found == nullptr || !found->id) {
         return -1;
@@ -74,11 +102,13 @@ STAPI_API int32_t stsim_tag_id(int tag, uint8_t* bytes, uint32_t capacity) {
 }
 
 STAPI_API int32_t stsim_tag_min_power(int tag) {
+    const SimulatorLock lock;
     const Tag* found = FindTag(tag);
     return found ? found->min_power_db : 0;
 }
 
 STAPI_API uint32_t stsim_tag_blocks(int tag) {
+    const SimulatorLock lock;
     const Tag* found = FindTag(tag);
     return found ? static_cast<uint32_t>(found->memory.size()) : 0;
 }

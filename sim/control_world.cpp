@@ -3,6 +3,7 @@
 
 #include "demo_field.h"
 #include "latency.h"
+#include "simulator_lock.h"
 #include "world.h"
 
 using namespace stsim;
@@ -10,18 +11,24 @@ using namespace stsim;
 extern "C" {
 
 STAPI_API void stsim_reset(void) {
+    const SimulatorLock lock;
     ResetWorld();
     TheWorld().calls.SetEnabled(true);
     RestoreLoadLatency();
 }
 
 STAPI_API void stsim_set_discovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call) {
+    const SimulatorLock lock;
     SetDiscovery(devices, readers, reader_from_call);
 }
 
-STAPI_API void stsim_load_demo_field(void) { LoadDemoField(); }
+STAPI_API void stsim_load_demo_field(void) {
+    const SimulatorLock lock;
+    LoadDemoField();
+}
 
 STAPI_API void stsim_set_parameter(uint32_t parameter, const uint8_t* bytes, uint32_t length) {
+    const SimulatorLock lock;
     if (bytes == nullptr && length != 0) {
         return;
     }
@@ -30,6 +37,7 @@ STAPI_API void stsim_set_parameter(uint32_t parameter, const uint8_t* bytes, uin
 }
 
 STAPI_API uint32_t stsim_get_parameter(uint32_t parameter, uint8_t* bytes, uint32_t capacity) {
+    const SimulatorLock lock;
     const auto& parameters = TheWorld().parameters;
     auto it = parameters.find(parameter);
     if (it == parameters.end()) {
@@ -43,6 +51,7 @@ STAPI_API uint32_t stsim_get_parameter(uint32_t parameter, uint8_t* bytes, uint3
 }
 
 STAPI_API void stsim_fail_parameter_read(uint32_t parameter, int32_t status) {
+    const SimulatorLock lock;
     auto& faults = TheWorld().parameter_read_faults;
     if (status == 1) {
         faults.erase(parameter);
@@ -52,17 +61,20 @@ STAPI_API void stsim_fail_parameter_read(uint32_t parameter, int32_t status) {
 }
 
 STAPI_API void stsim_parameter_read_without_data(uint32_t parameter, int on) {
+    const SimulatorLock lock;
     auto& set = TheWorld().parameters_read_without_data;
     on ? void(set.insert(parameter)) : void(set.erase(parameter));
 }
 
 STAPI_API void stsim_refuse_parameter_write(uint32_t parameter, int on) {
+    const SimulatorLock lock;
     auto& set = TheWorld().parameter_writes_refused;
     on ? void(set.insert(parameter)) : void(set.erase(parameter));
 }
 
 STAPI_API int stsim_add_tag(const uint8_t* id, uint32_t id_length, int32_t min_power_db,
                             uint32_t blocks) {
+    const SimulatorLock lock;
     if (id == nullptr && id_length != 0) {
         return -1;
     }
@@ -74,10 +86,12 @@ STAPI_API int stsim_add_tag(const uint8_t* id, uint32_t id_length, int32_t min_p
 }
 
 STAPI_API int stsim_add_tag_without_id(int32_t min_power_db, uint32_t blocks) {
+    const SimulatorLock lock;
     return AddTag(std::nullopt, min_power_db, blocks);
 }
 
 STAPI_API int stsim_set_block(int tag, uint32_t block, const uint8_t bytes[2]) {
+    const SimulatorLock lock;
     Tag* found = FindTag(tag);
     if (found == nullptr || bytes == nullptr || block >= found->memory.size()) {
         return 0;
@@ -87,6 +101,7 @@ STAPI_API int stsim_set_block(int tag, uint32_t block, const uint8_t bytes[2]) {
 }
 
 STAPI_API int stsim_get_block(int tag, uint32_t block, uint8_t bytes[2]) {
+    const SimulatorLock lock;
     const Tag* found = FindTag(tag);
     if (found == nullptr || bytes == nullptr || block >= found->memory.size()) {
         return 0;
@@ -97,6 +112,7 @@ STAPI_API int stsim_get_block(int tag, uint32_t block, uint8_t bytes[2]) {
 }
 
 STAPI_API void stsim_set_inventory_order(uint32_t call, const int* tags, uint32_t count) {
+    const SimulatorLock lock;
     if (tags == nullptr && count != 0) {
         return;
     }
@@ -105,6 +121,7 @@ STAPI_API void stsim_set_inventory_order(uint32_t call, const int* tags, uint32_
 }
 
 STAPI_API void stsim_fail_inventory(uint32_t call, int32_t status, int deliver_count) {
+    const SimulatorLock lock;
     auto& faults = TheWorld().inventory_faults;
     if (status == 1) {
         faults.erase(call);
@@ -115,6 +132,7 @@ STAPI_API void stsim_fail_inventory(uint32_t call, int32_t status, int deliver_c
 
 STAPI_API void stsim_fail_block(int tag, uint32_t block, int is_write, uint32_t attempt,
                                 int32_t status) {
+    const SimulatorLock lock;
     auto& faults = TheWorld().block_faults;
     const bool write = is_write != 0;
     if (status == 1) {
@@ -128,6 +146,7 @@ STAPI_API void stsim_fail_block(int tag, uint32_t block, int is_write, uint32_t 
 }
 
 STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length) {
+    const SimulatorLock lock;
     Tag* found = FindTag(tag);
     if (found == nullptr || length > 255) {
         return;
@@ -139,17 +158,25 @@ STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length) 
     }
 }
 
-STAPI_API void stsim_fail_allocate(uint32_t call) { TheWorld().allocate_faults.insert(call); }
+STAPI_API void stsim_fail_allocate(uint32_t call) {
+    const SimulatorLock lock;
+    TheWorld().allocate_faults.insert(call);
+}
 
 STAPI_API void stsim_fail_call(uint32_t n, int32_t status, int without_object) {
+    const SimulatorLock lock;
     World& world = TheWorld();
     world.failing_call = n == 0 ? 0 : world.sdk_calls + n;
     world.call_failure = CallFailure{status, without_object != 0};
 }
 
-STAPI_API void stsim_data_on_failed_reads(int on) { TheWorld().data_on_failed_reads = on != 0; }
+STAPI_API void stsim_data_on_failed_reads(int on) {
+    const SimulatorLock lock;
+    TheWorld().data_on_failed_reads = on != 0;
+}
 
 STAPI_API void stsim_write_count_as_32_bits(int on, uint16_t high_half) {
+    const SimulatorLock lock;
     TheWorld().count_high_half = on != 0 ? std::optional<uint16_t>(high_half) : std::nullopt;
 }
 

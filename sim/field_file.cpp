@@ -8,6 +8,8 @@
 
 #include "field_parser.h"
 #include "locked_file.h"
+#include "simulator_lock.h"
+#include "util/forced_unwind.h"
 #include "world.h"
 
 namespace stsim {
@@ -93,6 +95,7 @@ bool LoadFieldFile(const std::string& path, std::string& error, std::string& war
 extern "C" {
 
 STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size) {
+    const stsim::SimulatorLock lock;
     std::string message;
     std::string warning;
     bool loaded = false;
@@ -104,6 +107,8 @@ STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size)
         if (path == nullptr) {
             message = "no field file named";
         }
+    } catch (korvel::ForcedUnwind&) {
+        throw;
     } catch (...) {
         message = std::string(path ? path : "") + ": simulator out of memory";
     }

@@ -6,6 +6,7 @@
 
 #include "call_args.h"
 #include "sdk_support.h"
+#include "simulator_lock.h"
 #include "statuses.h"
 #include "trace_format.h"
 #include "util/hex.h"
@@ -413,6 +414,7 @@ STAPI_API int stsim_replay_load(const char* path, char* error, size_t error_size
 }
 
 STAPI_API int stsim_replay_state(StsimReplay* replay) {
+    const SimulatorLock lock;
     if (!Replaying() || replay == nullptr) {
         return 0;
     }

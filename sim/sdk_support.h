@@ -7,6 +7,8 @@
 #include <string>
 
 #include "handouts.h"
+#include "simulator_lock.h"
+#include "util/forced_unwind.h"
 #include "world.h"
 
 namespace stsim {
@@ -50,11 +52,15 @@ std::string AddressText(const StAddress* address);
 // stsim_fail_call armed for this call, if any.
 std::optional<CallFailure> ArmedFailure();
 
-// Runs an SDK function body so that nothing thrown escapes through the C interface.
+// Runs an SDK function body under the simulator's lock, so that nothing thrown escapes through
+// the C interface but the unwinding of a cancelled thread, which must go on to the thread's end.
 template <class Body, class Result>
 Result Guarded(Body body, Result on_failure) {
+    const SimulatorLock lock;
     try {
         return body();
+    } catch (korvel::ForcedUnwind&) {
+        throw;
     } catch (...) {
         return on_failure;
     }

@@ -10,6 +10,7 @@
 #include "field_file.h"
 #include "latency.h"
 #include "replay.h"
+#include "simulator_lock.h"
 #include "world.h"
 
 namespace {
@@ -95,6 +96,7 @@ void LoadAtStart() {
 extern "C" {
 
 STAPI_API const char* stsim_field_error(void) {
+    const stsim::SimulatorLock lock;
     return StartupError() ? StartupError()->c_str() : nullptr;
 }
 
@@ -103,6 +105,7 @@ STAPI_API const char* stsim_field_warning(void) {
 }
 
 STAPI_API const char* stsim_replay_error(void) {
+    const stsim::SimulatorLock lock;
     return ReplayError() ? ReplayError()->c_str() : nullptr;
 }
 
