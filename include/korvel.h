@@ -2,7 +2,9 @@
  *
  * Every function returns an integer and runs to completion on the calling thread. Why a call
  * failed is not part of its result: it stays in the library's last status and last error text
- * until the next guarded call, and GetError fetches both. The library serves one call at a time.
+ * until the next guarded call, and GetError fetches both. The library serves one call at a time:
+ * calls from several threads that overlap wait for each other, and a status belongs to the call
+ * that ran last.
  *
  * Text results go into caller-owned buffers whose size the library never learns. GetError,
  * CheckTag and ReadTags append behind the terminated text the buffer already holds;
@@ -32,8 +34,10 @@
 #define KORVEL_API
 #endif
 
-/* Nothing thrown inside the library crosses an exported function. */
-#ifdef __cplusplus
+/* Nothing thrown inside the library crosses an exported function. Outside Windows the exports
+ * are not noexcept all the same: a thread cancelled inside one (pthread_cancel) unwinds through
+ * it to the thread's end, and unwinding through a noexcept function would end the process. */
+#if defined(__cplusplus) && defined(_WIN32)
 #define KORVEL_NOEXCEPT noexcept
 #else
 #define KORVEL_NOEXCEPT

@@ -11,10 +11,12 @@
 #include "status/status_table.inc"
 #undef KORVEL_STATUS
 
-int GetError(char* buffer) noexcept {
+int GetError(char* buffer) KORVEL_NOEXCEPT {
     using namespace korvel;
-    // Nothing here allocates; the barrier is there all the same, as for every export.
-    return CallBarrier(LastStatus(), [buffer] {
+    // Nothing here allocates or throws; the barrier is there all the same, as for every export,
+    // and its lock keeps the status and text of one call together. Were anything to throw, the
+    // barrier would leave the internal error, which is then the status to report.
+    return CallBarrier(STATUS_INTERNAL_ERROR, [buffer] {
         // With no buffer there is nothing to append to; the status is still worth returning.
         if (buffer != nullptr) {
             AppendToHostBuffer(buffer, LastErrorText());

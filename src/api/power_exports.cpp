@@ -5,10 +5,10 @@
 
 using korvel::CallBarrier;
 
-int SetPower(int power_db) noexcept {
+int SetPower(int power_db) KORVEL_NOEXCEPT {
     return CallBarrier(0, [power_db] { return korvel::ApplyPowerDb(power_db); });
 }
 
-int GetPower() noexcept { return CallBarrier(-1, korvel::CurrentPowerDb); }
+int GetPower() KORVEL_NOEXCEPT { return CallBarrier(-1, korvel::CurrentPowerDb); }
 
-int GetOptimalPower() noexcept { return CallBarrier(-1, korvel::OptimalPowerDb); }
+int GetOptimalPower() KORVEL_NOEXCEPT { return CallBarrier(-1, korvel::OptimalPowerDb); }

@@ -6,19 +6,19 @@
 
 using korvel::CallBarrier;
 
-int OpenReader(int attempts) noexcept {
+int OpenReader(int attempts) KORVEL_NOEXCEPT {
     // A failed open leaves no reader behind, also when it fails half way.
     return CallBarrier(
         0, [attempts] { return korvel::OpenReaderSession(attempts); }, korvel::ReleaseReader);
 }
 
-int CloseReader() noexcept {
+int CloseReader() KORVEL_NOEXCEPT {
     return CallBarrier(0, [] {
         korvel::ReleaseReader();
         return 1;
     });
 }
 
-int ReaderVersion(char* buffer) noexcept {
+int ReaderVersion(char* buffer) KORVEL_NOEXCEPT {
     return CallBarrier(0, [buffer] { return korvel::CopyReaderVersion(buffer); });
 }
