@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "trace_file.h"
 #include "trace_format.h"
 
 namespace korvel::record {
@@ -21,9 +22,10 @@ void TraceWriter::Start(const std::string& sdk) {
         return;
     }
     path_ = path;
-    file_ = std::fopen(path, "wb");
+    std::string why;
+    file_ = trace::CreateTraceFile(path_, why);
     if (file_ == nullptr) {
-        Fail(std::strerror(errno));
+        Fail(why);
         return;
     }
     Append(trace::ToLine(trace::HeaderLine(sdk)));
@@ -43,16 +45,17 @@ void TraceWriter::Append(const std::string& line) {
 void TraceWriter::Abandon(const std::string& why) { Fail(why); }
 
 void TraceWriter::Fail(const std::string& why) {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    const bool started = file_ != nullptr;
+    if (started) {
+        trace::RemoveTraceFile(file_, path_);
         file_ = nullptr;
     }
     if (!reported_) {
         reported_ = true;
         const std::string where = path_.empty() ? std::string() : " " + path_;
         std::fprintf(stderr,
-                     "stapi record: cannot write the trace%s: %s; SDK calls go on unrecorded\n",
-                     where.c_str(), why.c_str());
+                     "stapi record: cannot write the trace%s: %s; %sSDK calls go on unrecorded\n",
+                     where.c_str(), why.c_str(), started ? "it is removed, and " : "");
     }
 }
 

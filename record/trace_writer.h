@@ -1,6 +1,7 @@
-// Appends trace lines to the file named by STAPI_RECORD_TRACE. Each line is flushed as it is
-// written, so a host that crashes leaves every call before the crash in the trace. A trace
-// that cannot be written is reported once on standard error; the calls go on unrecorded.
+// Appends trace lines to the file named by STAPI_RECORD_TRACE (created as trace_file.h says).
+// Each line is flushed as it is written, so a host that crashes leaves every call before the
+// crash in the trace. A trace that cannot be written is reported once on standard error and
+// removed, since what it holds is not the session; the calls go on unrecorded.
 #pragma once
 
 #include <cstdio>

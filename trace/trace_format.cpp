@@ -1,10 +1,9 @@
 #include "trace_format.h"
 
 #include <array>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 
+#include "trace_file.h"
 #include "util/hex.h"
 #include "util/hex_digit.h"
 
@@ -103,6 +102,28 @@ constexpr int64_t HANDLE_LOW = -1;
 constexpr int64_t HANDLE_HIGH = INT32_MAX;
 constexpr int64_t UINT32_HIGH = UINT32_MAX;
 
+struct ArgRange {
+    int64_t low;
+    int64_t high;
+};
+
+// Handles are numbers from -1; an address's start and blocks are -1 for a NULL address;
+// flags and lock are bytes; the rest (types, counts, sizes, parameters) are unsigned.
+ArgRange RangeOf(std::string_view name) {
+    for (const char* handle : {"devicelist", "readerlist", "reader", "taglist", "tag", "data"}) {
+        if (name == handle) {
+            return {HANDLE_LOW, HANDLE_HIGH};
+        }
+    }
+    if (name == "start" || name == "blocks") {
+        return {-1, UINT32_HIGH};
+    }
+    if (name == "flags" || name == "lock") {
+        return {0, UINT8_MAX};
+    }
+    return {0, UINT32_HIGH};
+}
+
 void CheckArgs(const FunctionEntry& entry, const Json& args) {
     if (!args.IsObject()) {
         Refuse("\"args\" must be an object");
@@ -114,7 +135,8 @@ void CheckArgs(const FunctionEntry& entry, const Json& args) {
                 BytesIn(args, name);
             }
         } else {
-            IntegerIn(args, name, HANDLE_LOW, UINT32_HIGH);
+            const ArgRange range = RangeOf(name);
+            IntegerIn(args, name, range.low, range.high);
         }
     }
 }
@@ -356,13 +378,12 @@ bool ParseTrace(std::string_view text, Trace& trace, std::string& error) {
 }
 
 bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
-        error = path + ": cannot read the trace";
+    std::string content;
+    std::string what;
+    if (!ReadTraceBytes(path, content, what)) {
+        error = path + ": " + what;
         return false;
     }
-    std::string what;
     if (!ParseTrace(content, trace, what)) {
         // "line N: ..." becomes "FILE:N: ...", as compilers and the field file say it.
         const std::string_view prefix = "line ";

@@ -61,7 +61,8 @@ struct Trace {
 // Parses a whole trace and checks every call for the members its function has, so that a
 // replay can trust what it reads. On failure `error` is "line N: what is wrong".
 bool ParseTrace(std::string_view text, Trace& trace, std::string& error);
-// The same for a file; `error` is "FILE:N: what is wrong" or "FILE: cannot read ...".
+// The same for a file (trace_file.h says which files are read); `error` is
+// "FILE:N: what is wrong" or "FILE: what is wrong with the file".
 bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error);
 
 // Bytes as trace lines hold them: two upper-case hexadecimal digits a byte, no spaces.

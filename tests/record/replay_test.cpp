@@ -2,6 +2,11 @@
 // ever, the first divergence kept with its call number, and traces it refuses to replay.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -252,6 +257,31 @@ TEST_F(ReplayTest, ResetAndFieldFilesEndTheReplay) {
     EXPECT_EQ(stsim_replay_state(&state), 0);
 }
 
+#ifndef _WIN32
+TEST_F(ReplayTest, ReadsOnlyARegularFileOfNoMoreThanATraceHolds) {
+    const std::string fifo = (dir_.Path() / "fifo.trace").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A sparse file one byte over the bound: refused once that much is read, not before.
+    const std::string large = dir_.Write("large.trace", HEADER + "\n");
+    ASSERT_EQ(truncate(large.c_str(), (off_t{256} << 20) + 1), 0);
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {dir_.Path().string(), "cannot read the file: it is a directory, not a trace"},
+        {fifo, "cannot read the file: it is not a regular file, not a trace"},
+        {"/dev/zero", "cannot read the file: it is not a regular file, not a trace"},
+        {large, "cannot read the file: it is larger than 256 MiB, more than a trace holds"},
+        {(dir_.Path() / "none.trace").string(), "cannot read the file: No such file or directory"},
+    };
+    for (const auto& test : cases) {
+        char error[512] = "";
+        EXPECT_EQ(stsim_replay_load(test.path.c_str(), error, sizeof error), 0) << test.path;
+        EXPECT_EQ(std::string(error), test.path + ": " + test.error);
+    }
+}
+#endif
+
 struct RefusedTrace {
     const char* name;
     std::string text;
@@ -325,6 +355,16 @@ INSTANTIATE_TEST_SUITE_P(
             HEADER + "\n" +
                 R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":1},"ret":1,"out":{"bytes":"0000"}})",
             "2: \"bytes\" must hold \"size\" bytes (1)"},
+        RefusedTrace{
+            "NegativeTagType",
+            HEADER + "\n" +
+                R"({"call":1,"fn":"SkyeTek_GetTags","args":{"reader":1,"type":-1},"ret":1,"out":{"count":0}})",
+            "2: \"type\" must be a whole number from 0 to 4294967295"},
+        RefusedTrace{
+            "FlagsOverAByte",
+            HEADER + "\n" +
+                R"({"call":1,"fn":"SkyeTek_ReadTagData","args":{"reader":1,"tag":1,"start":0,"blocks":1,"flags":256,"lock":0},"ret":1,"out":{"data":0}})",
+            "2: \"flags\" must be a whole number from 0 to 255"},
         RefusedTrace{
             "DataWithoutBytes",
             HEADER + "\n" +

@@ -3,8 +3,10 @@
 // with --replay and STAPI_SIM_REPLAY. Every command must give the same output, error texts,
 // progress lines and exit code recorded, replayed and on the simulator alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,11 @@ TEST_F(SiteRecording, TraceShowListsCallsTagsAndSignRecords) {
     const ToolRun refused = RunKorvel({"trace", "show", (dir_.Path() / "none.trace").string()});
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.err.find("error: trace refused: "), 0u) << refused.err;
+
+    const ToolRun folder = RunKorvel({"trace", "show", dir_.Path().string()});
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_EQ(folder.err, "error: trace refused: " + dir_.Path().string() +
+                              ": cannot read the file: it is a directory, not a trace\n");
 }
 
 // Without the durations, which the machine decides.
@@ -403,6 +410,60 @@ TEST_F(SiteRecording, ATraceThatCannotBeWrittenIsSaidOnceAndTheCallsGoOn) {
     EXPECT_EQ(recorded.exit_code, plain.exit_code);
     EXPECT_EQ(recorded.err, "stapi record: cannot write the trace " + unwritable +
                                 ": No such file or directory; SDK calls go on unrecorded\n");
+}
+
+TEST_F(SiteRecording, ATraceIsWrittenToARegularFileAloneNeverThroughALinkOrIntoAFifo) {
+    const std::string target = dir_.Write("target.txt", "kept\n");
+    const std::string link = (dir_.Path() / "link.trace").string();
+    std::filesystem::create_symlink(target, link);
+    const std::string fifo = (dir_.Path() / "fifo.trace").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {link, "a symlink; a trace is written to a regular file only"},
+        {fifo, "not a regular file"},
+        {"/dev/full", "not a regular file"},
+    };
+    for (const auto& test : cases) {
+        // With --record, said before the command runs.
+        const ToolRun recorded = RunKorvel({"--record", test.path, "version"});
+        EXPECT_EQ(recorded.exit_code, 1) << Describe(recorded);
+        EXPECT_EQ(recorded.err,
+                  "error: cannot write the trace " + test.path + ": " + test.why + "\n");
+        EXPECT_EQ(recorded.out, "");
+        // At a site, the recorder says it and the host's calls go on.
+        const ToolRun site = RunKorvel(ToolCall{{"version"}, "", RecordingEnvironment(test.path)});
+        EXPECT_EQ(site.exit_code, 0) << Describe(site);
+        EXPECT_EQ(site.err, "stapi record: cannot write the trace " + test.path + ": " + test.why +
+                                "; SDK calls go on unrecorded\n");
+    }
+    EXPECT_EQ(ReadFile(target), "kept\n");
+}
+
+TEST_F(SiteRecording, ATraceCutShortIsRemovedAndFailsTheRecording) {
+    const std::string trace_path = (dir_.Path() / "short.trace").string();
+    // Files of this process may not grow past 1 KiB (in blocks of 512 or 1024 bytes); the
+    // signal that would end it is ignored, so a write past the limit fails instead.
+    ToolCall call{{"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", KORVEL_TOOL_PATH,
+                   "--record", trace_path, "survey"},
+                  "",
+                  {}};
+    call.program = "/bin/sh";
+    const ToolRun recorded = RunKorvel(call);
+    EXPECT_EQ(recorded.exit_code, 1) << Describe(recorded);
+    EXPECT_EQ(recorded.out, RunKorvel({"survey"}).out);
+    EXPECT_NE(recorded.err.find("stapi record: cannot write the trace " + trace_path +
+                                ": File too large; it is removed, and SDK calls go on "
+                                "unrecorded\n"),
+              std::string::npos)
+        << recorded.err;
+    EXPECT_TRUE(recorded.err.ends_with(
+        "korvel: --record: the trace was not written in full: " + trace_path +
+        ": cannot read the file: No such file or directory\n"))
+        << recorded.err;
+    EXPECT_FALSE(std::filesystem::exists(trace_path));
 }
 
 TEST_F(SiteRecording, WithoutTheRealSdkEveryCallFailsAndThatIsSaidOnce) {

@@ -158,7 +158,12 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
     }
     const int code = RunSession(options, request, output, library->api, sim);
     std::string complaint;
-    const int outcome = ReplayOutcome(sim, code, complaint);
+    int outcome = ReplayOutcome(sim, code, complaint);
+    if (!complaint.empty()) {
+        output.ErrorLine(complaint);
+    }
+    complaint.clear();
+    outcome = RecordOutcome(options, outcome, complaint);
     if (!complaint.empty()) {
         output.ErrorLine(complaint);
     }

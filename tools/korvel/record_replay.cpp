@@ -1,9 +1,12 @@
 #include "record_replay.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "output.h"
 #include "platform.h"
+#include "trace_file.h"
+#include "trace_format.h"
 
 namespace korvel::tool {
 namespace {
@@ -51,6 +54,7 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     if (options.record.empty()) {
         return true;
     }
+    std::string why;
     const std::optional<platform::RecordLayout> layout = FindRecordLayout(error);
     if (!layout) {
         return false;
@@ -61,11 +65,18 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     platform::SetEnvironment(RECORD_SDK_VARIABLE, sdk);
     platform::SetEnvironment(RECORD_TRACE_VARIABLE, options.record);
     // Loaded first, the recording stapi is the stapi the library's import binds to.
-    std::string why;
     if (LoadSharedLibrary(recorder, why) == nullptr) {
         error = "cannot load the recording stapi: " + why;
         return false;
     }
+    // Made here first, so that a path the recorder would refuse is said before the command
+    // runs; the recorder empties the file again on the first SDK call.
+    std::FILE* trace_file = trace::CreateTraceFile(options.record, why);
+    if (trace_file == nullptr) {
+        error = "cannot write the trace " + options.record + ": " + why;
+        return false;
+    }
+    std::fclose(trace_file);
     // The same SDK the recording stapi loads on its first call: loading it here as well only
     // counts it twice, and gives its control functions when it is the simulator. A field file
     // it refuses is reported after loading, as without --record.
@@ -75,6 +86,7 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     }
     void* real = LoadSharedLibrary(sdk, why);
     if (real == nullptr) {
+        std::remove(options.record.c_str());  // the empty file made above
         error = "cannot load the SDK to record: " + why;
         return false;
     }
@@ -92,6 +104,24 @@ std::string ReplayLoadProblem(const Options& options, const SimControl& sim) {
         return "error: trace refused: " + Printable(refused);
     }
     return "";
+}
+
+int RecordOutcome(const Options& options, int code, std::string& complaint) {
+    if (options.record.empty()) {
+        return code;
+    }
+    // Empty: the command made no SDK call. Gone: the recorder removed a trace it could not
+    // write in full (and said why).
+    std::string content;
+    std::string error;
+    trace::Trace recorded;
+    if (!trace::ReadTraceBytes(options.record, content, error)) {
+        error = options.record + ": " + error;
+    } else if (content.empty() || trace::ParseTrace(content, recorded, error)) {
+        return code;
+    }
+    complaint = "korvel: --record: the trace was not written in full: " + Printable(error);
+    return code == 0 ? 1 : code;
 }
 
 int ReplayOutcome(const SimControl& sim, int code, std::string& complaint) {

@@ -26,6 +26,10 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
 // simulator, or the trace refused; or "".
 std::string ReplayLoadProblem(const Options& options, const SimControl& sim);
 
+// After the command: with --record, the exit code `code` becomes a failure when the trace is
+// not a whole trace (the recorder could not write it in full), said in `complaint`.
+int RecordOutcome(const Options& options, int code, std::string& complaint);
+
 // After the command: while the simulator replays, the exit code `code` becomes a failure when
 // the replay diverged (the simulator has said where) or left recorded calls unmade (said in
 // `complaint`).
