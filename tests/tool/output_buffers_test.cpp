@@ -2,12 +2,16 @@
 // them stops the tool with a message instead of corrupting its memory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tool_test.h"
 
 namespace korvel::test {
 namespace {
+
+// The longest ID korvel accepts on its command line, in hex digits.
+constexpr size_t LONGEST_ID_DIGITS = 128;
 
 std::string Hex(size_t bytes, const std::string& start = "") {
     std::string text = start;
@@ -42,6 +46,42 @@ TEST(ToolOutputBuffers, SurveysOfManyTagsOrHugeIdsAreListedInFull) {
     const FieldFile field(cases[1].field);
     EXPECT_EQ(RunKorvel(WithField(field, {"survey", "--attempts", "1"})).out,
               huge_id + "  not signed\n");
+}
+
+// An inventory lists at most 65535 tags, but a survey at two power settings can list two full
+// inventories of different tags, here of the longest IDs korvel accepts (128 digits).
+TEST(ToolOutputBuffers, TwoFullInventoriesOfTheLongestIdsAreListedInFull) {
+    std::string text = "reader power 15\nreader optimal-power 15\n";
+    const auto add = [&](int tags, int first, const char* power) {
+        for (int i = first; i < first + tags; ++i) {
+            char digits[LONGEST_ID_DIGITS + 1];
+            std::snprintf(digits, sizeof digits, "%0*d",
+                          static_cast<int>(LONGEST_ID_DIGITS - PREFIX.size()), i);
+            text += "tag " + PREFIX + digits + power + "\n";
+        }
+    };
+    // The first 65535 lines are seen only at the second setting (20 dB), which lists no
+    // others: the inventory stops at its count.
+    add(65535, 0, " min-power 18");
+    add(65535, 65535, "");
+    const FieldFile field(text);
+    const ToolRun run = RunKorvel(WithField(field, {"--quiet", "survey", "--attempts", "1"}));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 131070u);
+    EXPECT_TRUE(run.err.starts_with("warning: ")) << run.err;
+}
+
+// A text longer than any room korvel could compute (an ID of millions of digits, which the
+// tool would never pass but a reader can report) is copied in one go, maybe last byte first:
+// it stops the tool however far past the room its first byte lands.
+TEST(ToolOutputBuffers, ATextFarPastItsRoomStopsTheToolWhereverItLands) {
+    const FieldFile field("tag " + Hex(16 << 20, PREFIX) + "\n");
+    const ToolRun run = RunKorvel(WithField(field, {"survey", "--attempts", "1"}));
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "korvel: the library wrote past the end of the 21233341-byte survey buffer; "
+              "stopped\n");
 }
 
 TEST(ToolOutputBuffers, LongVersionsPrintInFullAndTooLongOnesStopTheTool) {

@@ -17,10 +17,15 @@ namespace {
 // Exit status of a tool stopped by a text longer than its buffer.
 constexpr int OVERFLOW_EXIT = 3;
 
-// The inaccessible span after each buffer. More than one page, so that an overflow by a whole
-// text lands in it too: AddressSanitizer checks a copy's whole destination before writing, and
-// would report a neighbour's memory past a single page first.
-constexpr std::size_t GUARD_BYTES = 1 << 20;
+// The inaccessible span after each buffer: reserved address space, which costs no memory. A
+// text that outgrows its room is copied in one go, and a copy may store its last bytes first
+// (glibc's memcpy runs backwards for large copies), so the first fault can land as far past
+// the room as the text is long. On 64-bit systems the span is far larger than any text the
+// library could hold in memory to copy; where address space is scarce (a 32-bit process, a
+// limit on it) it shrinks to what can be had, down to GUARD_BYTES_LEAST.
+constexpr std::size_t GUARD_BYTES_MOST =
+    sizeof(void*) >= 8 ? std::size_t{1} << 36 : std::size_t{1} << 28;
+constexpr std::size_t GUARD_BYTES_LEAST = std::size_t{1} << 20;
 
 // The guard pages of the live buffers, for the fault handler. A handful at most are alive at a
 // time (one per export call), so a small fixed table suffices and needs no allocation.
@@ -83,14 +88,13 @@ void InstallHandlerOnce() {
     (void)installed;
 }
 
-void* MapPages(std::size_t size) {
-    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+void* ReservePages(std::size_t size) {
+    return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
 }
-bool ProtectGuard(void* page, std::size_t size) {
-    DWORD old = 0;
-    return VirtualProtect(page, size, PAGE_NOACCESS, &old) != 0;
+bool CommitPages(void* pages, std::size_t size) {
+    return VirtualAlloc(pages, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
-void UnmapPages(void* mapping, std::size_t) { VirtualFree(mapping, 0, MEM_RELEASE); }
+void ReleasePages(void* mapping, std::size_t) { VirtualFree(mapping, 0, MEM_RELEASE); }
 #else
 struct sigaction previous_segv {};
 
@@ -113,12 +117,15 @@ void InstallHandlerOnce() {
     (void)installed;
 }
 
-void* MapPages(std::size_t size) {
-    void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* ReservePages(std::size_t size) {
+    void* mapping =
+        mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return mapping == MAP_FAILED ? nullptr : mapping;
 }
-bool ProtectGuard(void* page, std::size_t size) { return mprotect(page, size, PROT_NONE) == 0; }
-void UnmapPages(void* mapping, std::size_t size) { munmap(mapping, size); }
+bool CommitPages(void* pages, std::size_t size) {
+    return mprotect(pages, size, PROT_READ | PROT_WRITE) == 0;
+}
+void ReleasePages(void* mapping, std::size_t size) { munmap(mapping, size); }
 #endif
 
 }  // namespace
@@ -126,19 +133,23 @@ void UnmapPages(void* mapping, std::size_t size) { munmap(mapping, size); }
 GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
     InstallHandlerOnce();
     const std::size_t page = PageSize();
-    const std::size_t data_pages = (room + page - 1) / page;
-    const std::size_t guard_size = (GUARD_BYTES + page - 1) / page * page;
-    mapping_size_ = data_pages * page + guard_size;
-    // Fresh anonymous pages are zero and cost nothing until the library writes to them.
-    mapping_ = MapPages(mapping_size_);
+    const std::size_t data_size = (room + page - 1) / page * page;
+    // All of it is reserved inaccessible, and only the room's pages are opened: they are zero
+    // and cost nothing until the library writes to them.
+    std::size_t guard_size = GUARD_BYTES_MOST;
+    while ((mapping_ = ReservePages(data_size + guard_size)) == nullptr &&
+           guard_size > GUARD_BYTES_LEAST) {
+        guard_size /= 2;
+    }
     if (mapping_ == nullptr) {
         throw std::bad_alloc();
     }
-    char* guard_page = static_cast<char*>(mapping_) + data_pages * page;
-    if (!ProtectGuard(guard_page, guard_size)) {
-        UnmapPages(mapping_, mapping_size_);
+    mapping_size_ = data_size + guard_size;
+    if (!CommitPages(mapping_, data_size)) {
+        ReleasePages(mapping_, mapping_size_);
         throw std::bad_alloc();
     }
+    char* guard_page = static_cast<char*>(mapping_) + data_size;
     data_ = guard_page - room;
     room_ = room;
     for (Guard& guard : guards) {
@@ -161,7 +172,7 @@ GuardedBuffer::~GuardedBuffer() {
             guard = Guard{};
         }
     }
-    UnmapPages(mapping_, mapping_size_);
+    ReleasePages(mapping_, mapping_size_);
 }
 
 }  // namespace korvel::tool

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "checked_input.h"
 #include "guarded_buffer.h"
 #include "library_texts.h"
 #include "status/error_texts.h"
@@ -23,10 +24,19 @@ constexpr size_t VERSION_ROOM = 2 * LONGEST_VERSION_BYTES + 1;
 // date that cannot be converted ("INCORRECT TIME VALUE [FFFFFFFF].").
 constexpr size_t CHECK_ROOM = 2 + 3 + 32 + 1;
 
-// Survey: "ID:DATE;" for each of the up to 65535 tags of an inventory (its count is 16 bits),
-// for IDs of up to 64 bytes.
-constexpr size_t LONGEST_ID_BYTES = 64;
-constexpr size_t SURVEY_ROOM = 65535 * (2 * LONGEST_ID_BYTES + 1 + 32 + 1) + 1;
+// Survey: "ID:DATE;" for each tag listed, of IDs up to the longest the tool accepts (128 hex
+// digits), with the longest date text. The list holds each distinct ID once, and each of its
+// inventories adds at most 65535 (the SDK's count is 16 bits): a series per power setting, two
+// at most, of `attempts` inventories each. Where every inventory sees the same tags that is two
+// full inventories; a reader that sees a different part of a larger field at each attempt can
+// list more. Most of the room is never touched (GuardedBuffer maps it lazily).
+constexpr size_t SURVEY_ENTRY_ROOM = LONGEST_ID + 1 + 32 + 1;
+constexpr size_t TAGS_PER_INVENTORY = 65535;
+constexpr size_t SURVEY_SERIES = 2;
+size_t SurveyRoom(int attempts) {
+    const size_t inventories = SURVEY_SERIES * static_cast<size_t>(attempts < 1 ? 1 : attempts);
+    return inventories * TAGS_PER_INVENTORY * SURVEY_ENTRY_ROOM + 1;
+}
 
 // Error texts: the longest text that quotes nothing, or the not-found text with the longest ID
 // the tool has passed.
@@ -110,7 +120,7 @@ std::optional<std::string> Reader::Check(const std::string& id) {
 }
 
 std::optional<std::string> Reader::Survey(int attempts) {
-    const GuardedBuffer buffer(SURVEY_ROOM, "survey");
+    const GuardedBuffer buffer(SurveyRoom(attempts), "survey");
     if (progress_ != nullptr) {
         progress_->BeginSurvey(attempts);
     }
