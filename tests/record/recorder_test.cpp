@@ -63,6 +63,12 @@ class RecorderTest : public ::testing::Test {
         recorder_.free_data(nullptr);  // the first call starts the trace
     }
 
+    // The recorder keeps its trace open; the folder goes all the same, and nothing stays in /tmp.
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
     void SetUp() override {
         stsim_reset();
         stsim_set_discovery(1, 1, 1);
