@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 namespace korvel::trace {
 namespace {
@@ -158,6 +159,8 @@ class Parser {
     bool ParseObject(Json& value, int depth) {
         ++at_;
         value = Json::Object();
+        // The keys so far, so that a line of many members is checked in linear time.
+        std::unordered_set<std::string> keys;
         SkipBlanks();
         if (Take('}')) {
             return true;
@@ -172,7 +175,7 @@ class Parser {
             if (!ParseString(key)) {
                 return false;
             }
-            if (value.Find(key) != nullptr) {
+            if (!keys.insert(key).second) {
                 at_ = key_start;
                 return Fail("member \"" + key + "\" appears twice");
             }
@@ -185,7 +188,7 @@ class Parser {
             if (!ParseValue(member, depth + 1)) {
                 return false;
             }
-            value.Set(std::move(key), std::move(member));
+            value.AddNew(std::move(key), std::move(member));
             SkipBlanks();
             if (Take('}')) {
                 return true;
@@ -392,6 +395,11 @@ Json& Json::Set(std::string key, Json value) {
             return *this;
         }
     }
+    members_.emplace_back(std::move(key), std::move(value));
+    return *this;
+}
+
+Json& Json::AddNew(std::string key, Json value) {
     members_.emplace_back(std::move(key), std::move(value));
     return *this;
 }

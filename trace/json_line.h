@@ -38,6 +38,8 @@ class Json {
     // Appends a member to an object (replacing one of the same key) or an item to an array.
     Json& Set(std::string key, Json value);
     Json& Push(Json value);
+    // Appends a member whose key the object does not have yet, without looking.
+    Json& AddNew(std::string key, Json value);
 
     // The member `key` of an object, or nullptr.
     const Json* Find(std::string_view key) const;

@@ -70,6 +70,25 @@ TEST(TraceJson, RefusesWhatIsNotOneValueOfTheFormat) {
     }
 }
 
+TEST(TraceJson, ReadsALineOfManyMembersAndFindsTheDuplicateAtItsEnd) {
+    // One object of 100,000 members: each member is checked against the earlier ones at once.
+    std::string text = "{";
+    for (int i = 0; i < 100000; ++i) {
+        text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    }
+    const std::string distinct = text.substr(0, text.size() - 1) + "}";
+    const Json value = Parsed(distinct);
+    ASSERT_EQ(value.members().size(), 100000u);
+    EXPECT_EQ(value.members().back().first, "m99999");
+    EXPECT_EQ(value.Find("m99999")->integer(), 99999);
+
+    const std::string twice = text + "\"m0\":0}";
+    Json refused;
+    std::string error;
+    EXPECT_FALSE(ParseLine(twice, refused, error));
+    EXPECT_EQ(error, "column " + std::to_string(text.size() + 1) + ": member \"m0\" appears twice");
+}
+
 TEST(HandleNumbers, CountPerKindInOrderOfHandingOutWithZeroForNullAndMinusOneForUnknown) {
     HandleNumbers numbers;
     int a = 0, b = 0, c = 0;
