@@ -4,16 +4,85 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "util/hex_digit.h"
+
 namespace korvel::trace {
 namespace {
 
 // Deep enough for any trace line; shallow enough that a hostile line cannot exhaust the stack.
 constexpr int MAX_DEPTH = 16;
 
+// Bytes outside UTF-8 (a path in Windows-1251, say) are written as the characters
+// U+EF80..U+EFFF, one a byte (U+EF00 + the byte), and read back as the bytes, so that every
+// line is valid UTF-8 and every text reads back unchanged. A text's own characters of that
+// range are written byte by byte the same way, so that they too read back as they were.
+constexpr uint32_t BYTE_ESCAPES = 0xEF00;
+constexpr uint32_t FIRST_BYTE_ESCAPE = BYTE_ESCAPES + 0x80;
+constexpr uint32_t LAST_BYTE_ESCAPE = BYTE_ESCAPES + 0xFF;
+
+bool IsByteEscape(uint32_t code) { return code >= FIRST_BYTE_ESCAPE && code <= LAST_BYTE_ESCAPE; }
+
+// The length of the well-formed UTF-8 character at the start of `text` (no overlong forms,
+// no surrogates, nothing past U+10FFFF), its code in `code`; 0 when there is none.
+size_t Utf8Character(std::string_view text, uint32_t& code) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    size_t length = 0;
+    uint32_t low = 0;  // the least code of that length
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, low = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, low = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, low = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+void AppendByteEscapes(std::string& out, std::string_view bytes) {
+    for (const char c : bytes) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04X",
+                      static_cast<unsigned>(BYTE_ESCAPES + static_cast<unsigned char>(c)));
+        out += escaped;
+    }
+}
+
 void AppendString(std::string& out, const std::string& text) {
     out += '"';
-    for (const char c : text) {
+    for (size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            uint32_t code = 0;
+            const size_t length = Utf8Character(std::string_view(text).substr(at), code);
+            if (length == 0 || IsByteEscape(code)) {
+                AppendByteEscapes(out, std::string_view(text).substr(at, length == 0 ? 1 : length));
+            } else {
+                out.append(text, at, length);
+            }
+            at += length == 0 ? 1 : length;
+            continue;
+        }
+        ++at;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -264,17 +333,23 @@ class Parser {
         }
     }
 
+    // A raw character of the line (or a byte outside UTF-8, `whole` false): a byte escape
+    // becomes its byte again.
+    static void AppendCharacter(std::string& out, std::string_view raw, uint32_t code, bool whole) {
+        if (whole && IsByteEscape(code)) {
+            out += static_cast<char>(code - BYTE_ESCAPES);
+        } else {
+            out += raw;
+        }
+    }
+
     bool ParseHex4(uint32_t& code) {
         if (text_.size() - at_ < 4) {
             return Fail("\\u needs four hexadecimal digits");
         }
         code = 0;
         for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
+            const int digit = HexDigitValue(text_[at_++], HexLetters::EITHER_CASE);
             if (digit < 0) {
                 return Fail("\\u needs four hexadecimal digits");
             }
@@ -292,10 +367,23 @@ class Parser {
             if (static_cast<unsigned char>(text_[at_]) < 0x20) {
                 return Fail("a control character inside a string");
             }
-            const char c = text_[at_++];
+            const char c = text_[at_];
             if (c == '"') {
+                ++at_;
                 return true;
             }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                // Bytes outside UTF-8 stay as they are (traces of older writers hold them so).
+                uint32_t code = 0;
+                const size_t length = Utf8Character(text_.substr(at_), code);
+                AppendCharacter(
+                    text,
+                    length == 0 ? std::string_view(&text_[at_], 1) : text_.substr(at_, length),
+                    code, length != 0);
+                at_ += length == 0 ? 1 : length;
+                continue;
+            }
+            ++at_;
             if (c != '\\') {
                 text += c;
                 continue;
@@ -339,7 +427,11 @@ class Parser {
                     } else if (code >= 0xDC00 && code <= 0xDFFF) {
                         return Fail("a lone surrogate in \\u escapes");
                     }
-                    AppendUtf8(text, code);
+                    if (IsByteEscape(code)) {
+                        text += static_cast<char>(code - BYTE_ESCAPES);
+                    } else {
+                        AppendUtf8(text, code);
+                    }
                     break;
                 }
                 default:

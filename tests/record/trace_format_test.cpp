@@ -89,6 +89,37 @@ TEST(TraceJson, ReadsALineOfManyMembersAndFindsTheDuplicateAtItsEnd) {
     EXPECT_EQ(error, "column " + std::to_string(text.size() + 1) + ": member \"m0\" appears twice");
 }
 
+TEST(TraceJson, WritesBytesOutsideUtf8AsEscapesThatReadBackUnchanged) {
+    // A Windows-1251 path ("C:\\Программы\\stapi.dll"), a character of the escapes' own
+    // range (U+EF80) and a character of UTF-8 ("М").
+    const std::string sdk =
+        "C:\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB\\stapi.dll \xEE\xBE\x80 \xD0\x9C";
+    const std::string line = ToLine(korvel::trace::HeaderLine(sdk));
+    EXPECT_EQ(line, R"({"trace":"korvel-stapi-trace","version":1,"sdk":"C:\\)"
+                    R"(\uEFCF\uEFF0\uEFEE\uEFE3\uEFF0\uEFE0\uEFEC\uEFEC\uEFFB\\stapi.dll )"
+                    R"(\uEFEE\uEFBE\uEF80 )"
+                    "\xD0\x9C\"}");
+    korvel::trace::Trace trace;
+    std::string error;
+    ASSERT_TRUE(korvel::trace::ParseTrace(line + "\n", trace, error)) << error;
+    EXPECT_EQ(trace.sdk, sdk);
+}
+
+TEST(TraceJson, ATraceOfTheEarlierWriterWithRawBytesReadsTheSame) {
+    // Written before bytes outside UTF-8 were escaped: they stand in the line as they are.
+    const std::string sdk = "/opt/\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB/libstapi.so";
+    const std::string text =
+        R"({"trace":"korvel-stapi-trace","version":1,"sdk":")" + sdk + "\"}\n" +
+        R"({"call":1,"fn":"SkyeTek_AllocateData","args":{"size":2},"ret":1,"out":{"bytes":"0000"},"us":3})"
+        "\n";
+    korvel::trace::Trace trace;
+    std::string error;
+    ASSERT_TRUE(korvel::trace::ParseTrace(text, trace, error)) << error;
+    EXPECT_EQ(trace.sdk, sdk);
+    ASSERT_EQ(trace.calls.size(), 1u);
+    EXPECT_EQ(trace.calls[0].out, Parsed(R"({"bytes":"0000"})"));
+}
+
 TEST(HandleNumbers, CountPerKindInOrderOfHandingOutWithZeroForNullAndMinusOneForUnknown) {
     HandleNumbers numbers;
     int a = 0, b = 0, c = 0;
