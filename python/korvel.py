@@ -7,15 +7,18 @@
         print(reader.check("3074257BF719000000000001"))   # (1, '2026-12-22')
         print(reader.survey())                              # [(id, date or None), ...]
 
-The library never learns how big a buffer is. Each call here gets a buffer sized by the
-library's rules for its text plus a guard zone behind it; a text that ran into the guard raises
-BufferTooSmall instead of going unnoticed. The library's error texts are Windows-1251 and come
+The library never learns how big a buffer is. Each call here gets room for the most its text
+can be, as far as this binding can bound it, in memory of its own that ends at a long span of
+inaccessible address space: a text longer than that room (a reader reporting a version or
+ID longer than any bound here) stops the process with an access violation rather than
+overwriting Python's memory. A survey of more tags than max_tags raises BufferTooSmall. The library's error texts are Windows-1251 and come
 back as str. The library serves one call at a time and keeps one reader for the whole process,
 so every Korvel object shares one lock: no two calls overlap, and a failed call's GetError is
 fetched before any other call gets in.
 """
 
 import ctypes
+import mmap
 import os
 import sys
 import threading
@@ -39,7 +42,8 @@ else:
     WRITE_TAG_SYMBOL = "_Z8WriteTagPcj"
 
 # Rooms, terminator included, for the texts the exports write into an empty buffer.
-_VERSION_BYTES_MAX = 64
+# Versions of up to 64 KiB, as the korvel tool allows.
+_VERSION_BYTES_MAX = 64 * 1024
 _VERSION_ROOM = 2 * _VERSION_BYTES_MAX + 1
 # "/MARK/DATE": two slashes, up to three digits, a date of 10 or the 32 of the time failure.
 _DATE_TEXT_MAX = 32
@@ -47,13 +51,13 @@ _CHECK_ROOM = 2 + 3 + _DATE_TEXT_MAX + 1
 # Error texts: "tag not found " (17 bytes) and the wanted ID, or at most 28 bytes.
 _ERROR_TEXT_FIXED = 28
 _ERROR_TEXT_BEFORE_ID = 17
-# Bytes behind each room that the library may not reach; seeing them touched means the room
-# was too small.
-_GUARD = 4096
-_GUARD_BYTE = 0xA5
+# A survey lists each distinct ID once, and each of its inventories (a series of `attempts`
+# per power setting, two settings at most) adds at most 65535 tags: the SDK's count is 16 bits.
+_TAGS_PER_INVENTORY = 65535
+_SURVEY_SERIES = 2
 
-# The longest ID text this binding passes: 32 ID bytes.
-ID_TEXT_MAX = 64
+# The longest ID text this binding passes: 64 ID bytes, as the korvel tool allows.
+ID_TEXT_MAX = 128
 
 # One for the process: the library's state is global, whichever object calls.
 _LOCK = threading.Lock()
@@ -70,11 +74,97 @@ class KorvelError(Exception):
 
 
 class BufferTooSmall(Exception):
-    """A text outgrew the room this binding gave it (a survey of more tags than max_tags)."""
+    """A survey listed more tags than its max_tags."""
 
 
 def _default_path():
     return os.environ.get("KORVEL_LIBRARY") or DEFAULT_LIBRARY
+
+
+class _Pages:
+    """Reserved address space: inaccessible until opened, and then zero pages that cost nothing
+    until written."""
+
+    if sys.platform == "win32":
+        _kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
+        _kernel32.VirtualAlloc.restype = ctypes.c_void_p
+        _kernel32.VirtualAlloc.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_ulong,
+                                           ctypes.c_ulong]
+        _kernel32.VirtualFree.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_ulong]
+        _MEM_COMMIT, _MEM_RESERVE, _MEM_RELEASE = 0x1000, 0x2000, 0x8000
+        _PAGE_NOACCESS, _PAGE_READWRITE = 0x01, 0x04
+
+        @classmethod
+        def reserve(cls, size):
+            return cls._kernel32.VirtualAlloc(None, size, cls._MEM_RESERVE, cls._PAGE_NOACCESS)
+
+        @classmethod
+        def open(cls, address, size):
+            return bool(cls._kernel32.VirtualAlloc(address, size, cls._MEM_COMMIT,
+                                                   cls._PAGE_READWRITE))
+
+        @classmethod
+        def release(cls, address, size):
+            cls._kernel32.VirtualFree(address, 0, cls._MEM_RELEASE)
+    else:
+        _libc = ctypes.CDLL(None, use_errno=True)
+        _libc.mmap.restype = ctypes.c_void_p
+        _libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_int, ctypes.c_long]
+        _libc.mprotect.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int]
+        _libc.munmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
+        _MAP_FLAGS = mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS | getattr(mmap, "MAP_NORESERVE", 0)
+
+        @classmethod
+        def reserve(cls, size):
+            address = cls._libc.mmap(None, size, 0, cls._MAP_FLAGS, -1, 0)
+            return None if address in (None, ctypes.c_void_p(-1).value) else address
+
+        @classmethod
+        def open(cls, address, size):
+            return cls._libc.mprotect(address, size, mmap.PROT_READ | mmap.PROT_WRITE) == 0
+
+        @classmethod
+        def release(cls, address, size):
+            cls._libc.munmap(address, size)
+
+
+# The inaccessible span behind each room. A text that outgrows its room is copied in one go,
+# and a copy may store its last bytes first, so the first fault lands as far past the room as
+# the text is long: on 64-bit systems the span is far longer than any text the library could
+# hold in memory; where address space is scarce it shrinks to what can be had.
+_GUARD_MOST = 1 << 36 if sys.maxsize > 2 ** 32 else 1 << 28
+_GUARD_LEAST = 1 << 20
+
+
+class _Buffer:
+    """An empty text of `room` bytes for the library, ending where the guard span begins."""
+
+    def __init__(self, room):
+        page = mmap.PAGESIZE
+        self._data_size = (room + page - 1) // page * page
+        guard = _GUARD_MOST
+        self._base = _Pages.reserve(self._data_size + guard)
+        while self._base is None and guard > _GUARD_LEAST:
+            guard //= 2
+            self._base = _Pages.reserve(self._data_size + guard)
+        if self._base is None:
+            raise MemoryError(f"no address space for a {room}-byte buffer and its guard")
+        self._size = self._data_size + guard
+        if not _Pages.open(self._base, self._data_size):
+            _Pages.release(self._base, self._size)
+            raise MemoryError(f"no memory for a {room}-byte buffer")
+        self.address = self._base + self._data_size - room
+
+    def text(self):
+        """What the library wrote, up to its terminator: the room was zero before."""
+        return ctypes.string_at(self.address)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        _Pages.release(self._base, self._size)
 
 
 def _id_bytes(tag_id):
@@ -124,30 +214,13 @@ class Korvel:
             function.restype = ctypes.c_int
             self._f[name] = function
 
-    # ---- Buffers --------------------------------------------------------------------------
-
-    @staticmethod
-    def _buffer(room):
-        """An empty text with `room` bytes for the library and a guard behind them."""
-        buffer = ctypes.create_string_buffer(room + _GUARD)
-        ctypes.memset(ctypes.addressof(buffer) + room, _GUARD_BYTE, _GUARD)
-        return buffer
-
-    @staticmethod
-    def _text(buffer, room, what):
-        raw = buffer.raw
-        end = raw.find(b"\0")
-        if end < 0 or end >= room or any(b != _GUARD_BYTE for b in raw[room:]):
-            raise BufferTooSmall(f"{what}: the text did not fit in {room} bytes")
-        return raw[:end]
-
     # ---- Errors ---------------------------------------------------------------------------
 
     def _last_error_unlocked(self, id_length=0):
         room = max(_ERROR_TEXT_FIXED, _ERROR_TEXT_BEFORE_ID + id_length) + 1
-        buffer = self._buffer(room)
-        status = self._f["GetError"](buffer)
-        return status, self._text(buffer, room, "GetError").decode("cp1251")
+        with _Buffer(room) as buffer:
+            status = self._f["GetError"](buffer.address)
+            return status, buffer.text().decode("cp1251")
 
     def last_error(self):
         """(status, text) of the last call, as GetError gives them."""
@@ -181,9 +254,9 @@ class Korvel:
 
     def version(self):
         """The reader's version bytes as hex text."""
-        buffer = self._buffer(_VERSION_ROOM)
-        self._call("ReaderVersion", buffer)
-        return self._text(buffer, _VERSION_ROOM, "ReaderVersion").decode("ascii")
+        with _Buffer(_VERSION_ROOM) as buffer:
+            self._call("ReaderVersion", buffer.address)
+            return buffer.text().decode("ascii")
 
     # ---- Power ----------------------------------------------------------------------------
 
@@ -218,19 +291,23 @@ class Korvel:
     def check(self, tag_id):
         """(mark, date text or None) of a tag whose sign record is valid."""
         wanted = _id_bytes(tag_id)
-        buffer = self._buffer(_CHECK_ROOM)
-        self._call("CheckTag", wanted, buffer, id_length=len(wanted))
-        _, mark, date = self._text(buffer, _CHECK_ROOM, "CheckTag").decode("ascii").split("/")
+        with _Buffer(_CHECK_ROOM) as buffer:
+            self._call("CheckTag", wanted, buffer.address, id_length=len(wanted))
+            _, mark, date = buffer.text().decode("ascii").split("/")
         return int(mark), _date_or_none(date)
 
     def survey(self, attempts=3, max_tags=1000):
         """[(ID, date text or None), ...] in the library's order: ReadTags.
 
-        The room is max_tags entries of the longest ID and date; a larger field raises
-        BufferTooSmall."""
-        room = max_tags * (ID_TEXT_MAX + 1 + _DATE_TEXT_MAX + 1) + 1
-        buffer = self._buffer(room)
-        self._call("ReadTags", buffer, attempts)
-        text = self._text(buffer, room, "ReadTags").decode("ascii")
+        The library writes into room for every tag its inventories can list; a survey of more
+        than max_tags tags raises BufferTooSmall."""
+        entry_room = ID_TEXT_MAX + 1 + _DATE_TEXT_MAX + 1
+        inventories = _SURVEY_SERIES * max(attempts, 1)
+        with _Buffer(inventories * _TAGS_PER_INVENTORY * entry_room + 1) as buffer:
+            self._call("ReadTags", buffer.address, attempts)
+            text = buffer.text().decode("ascii")
         entries = [entry.split(":", 1) for entry in text.split(";") if entry]
+        if len(entries) > max_tags:
+            raise BufferTooSmall(f"ReadTags: the survey listed {len(entries)} tags, "
+                                 f"more than max_tags={max_tags}")
         return [(tag_id, _date_or_none(date)) for tag_id, date in entries]

@@ -1,5 +1,8 @@
 import os
 import re
+import signal
+import subprocess
+import sys
 import threading
 
 import pytest
@@ -88,7 +91,62 @@ def test_a_survey_larger_than_its_room_is_caught(reader):
         reader.survey(attempts=1, max_tags=1)
 
 
-@pytest.mark.parametrize("bad", [PREFIX.lower() + "000000000001", "30742", "XY", "", "A" * 66, 7])
+def test_a_survey_past_max_tags_raises_and_harms_nothing(library_path, load_field):
+    # Thousands of tags more than max_tags: the library still wrote within memory of the
+    # binding's own, so the process goes on, and a larger max_tags lists them all.
+    tags = 20000
+    load_field("".join(f"tag {PREFIX}{i:012d}\n" for i in range(tags)))
+    with Korvel(library_path) as reader:
+        for _ in range(3):
+            with pytest.raises(BufferTooSmall):
+                reader.survey(attempts=1)
+        listed = reader.survey(attempts=1, max_tags=tags)
+        assert len(listed) == tags and listed[-1] == (f"{PREFIX}{tags - 1:012d}", None)
+        assert reader.version() == "012AFF"
+
+
+def test_versions_of_up_to_64_kib_are_read_in_full(library_path, load_field):
+    version = "5A" * 65536
+    load_field(f"reader version {version}\n")
+    with Korvel(library_path) as reader:
+        assert reader.version() == version
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="a POSIX signal ends the child")
+def test_a_text_past_every_room_stops_the_process_before_harm(library_path, tmp_path):
+    # A version longer than any room the binding makes: the copy meets inaccessible memory and
+    # the process ends with a fault, instead of going on with Python's memory overwritten.
+    field = tmp_path / "field.txt"
+    field.write_text("reader version " + "5A" * 70000 + "\n")
+    child = "\n".join([
+        "import korvel",
+        "reader = korvel.Korvel().open()",
+        "print(reader.version()[:8], flush=True)",
+        "print('went on', flush=True)",
+    ])
+    environment = dict(os.environ, KORVEL_LIBRARY=library_path, STAPI_SIM_FIELD=str(field),
+                       PYTHONPATH=os.path.dirname(korvel.__file__))
+    run = subprocess.run([sys.executable, "-c", child], env=environment, capture_output=True,
+                         timeout=60)
+    assert run.returncode == -signal.SIGSEGV, run
+    assert b"went on" not in run.stdout
+
+
+def test_ids_up_to_128_digits_reach_the_library(library_path, load_field):
+    load_field("tag " + PREFIX + "000000000001\n")
+    longest = PREFIX + "0" * (128 - len(PREFIX))
+    with Korvel(library_path) as reader:
+        with pytest.raises(KorvelError) as failure:
+            reader.check(longest)
+        assert failure.value.status == 1
+        with pytest.raises(KorvelError) as failure:
+            reader.sign(longest)
+        assert (failure.value.status, failure.value.text) == (6, "Не найдена метка " + longest)
+        with pytest.raises(ValueError):
+            reader.sign(longest + "00")
+
+
+@pytest.mark.parametrize("bad", [PREFIX.lower() + "000000000001", "30742", "XY", "", "A" * 130, 7])
 def test_ids_are_checked_before_any_call(reader, bad):
     with pytest.raises(ValueError):
         reader.sign(bad)
