@@ -32,7 +32,12 @@ int CheckRecord(StTag* tag, const std::string& id_text, char* buffer) {
         SetWrongTag();
         return 0;
     }
-    AppendToHostBuffer(buffer, "/" + DecimalText(record[MARK_BYTE]) + "/" + SignDateText(record));
+    // Built by appending: "/255/2009-03-15" fits the string's own buffer.
+    std::string text = "/";
+    text += DecimalText(record[MARK_BYTE]);
+    text += '/';
+    text += SignDateText(record);
+    AppendToHostBuffer(buffer, text);
     return 1;
 }
 
@@ -44,17 +49,13 @@ int CheckTagRecord(const char* wanted_id, char* buffer) {
     }
     bool matched = false;
     int result = 0;
-    const std::string_view wanted(wanted_id);
-    const ScanOutcome scan =
-        InventoryScan(CHECK_LINES, [&](StTag* tag, const std::string& id_text) {
-            if (!MatchesWantedId(id_text, wanted)) {
-                return WalkStep::GO_ON;
-            }
-            matched = true;
-            WriteHeldLogLines();
-            result = CheckRecord(tag, id_text, buffer);
-            return WalkStep::STOP;
-        });
+    const WantedIdBytes wanted(wanted_id);
+    const ScanOutcome scan = InventoryScan(wanted, [&](StTag* tag, const std::string& id_text) {
+        matched = true;
+        WriteHeldLogLines();
+        result = CheckRecord(tag, id_text, buffer);
+        return WalkStep::STOP;
+    });
     if (matched) {
         return result;
     }

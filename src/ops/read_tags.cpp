@@ -17,9 +17,9 @@ int SurveyTags(char* buffer, int attempts) {
         return 0;
     }
     LogLine("ReadTags");
-    TagDateList list;
+    SurveyList list;
     if (Power1 == Power2) {
-        LogLine("Powers are equal. Using default: " + DecimalText(Power1));
+        LogLine({"Powers are equal. Using default: ", DecimalText(Power1)});
         SurveyPass(list, attempts);
     } else {
         // Both series fill the same list, so a tag seen only at Power2 comes after the others.
@@ -30,8 +30,8 @@ int SurveyTags(char* buffer, int attempts) {
         ApplyPowerDb(Power2);
         SurveyPass(list, attempts);
     }
-    if (!list.Empty()) {
-        AppendToHostBuffer(buffer, list.TagDateText());
+    if (list && !list->Empty()) {
+        AppendToHostBuffer(buffer, list->TagDateText());
     }
     return 1;
 }

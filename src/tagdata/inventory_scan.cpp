@@ -16,18 +16,22 @@ namespace {
 // machines, which are the ones the SDK exists for.
 static_assert(std::endian::native == std::endian::little);
 
-// An entry without an ID record has the empty ID text, which no prefix test accepts.
-void IdTextOf(const StTag* tag, std::string& id_text) {
-    if (tag == nullptr || tag->id == nullptr) {
-        id_text.clear();
-        return;
+// The ID bytes of an entry; none for an entry without an ID record, whose ID text is empty and
+// which no prefix test accepts.
+struct IdBytes {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t count = 0;
+};
+IdBytes IdBytesOf(const StTag* tag) {
+    if (tag == nullptr || tag->id == nullptr || tag->id->bytes == nullptr) {
+        return {};
     }
-    AssignTagIdText(id_text, tag->id->bytes, tag->id->length);
+    return {tag->id->bytes, tag->id->length};
 }
 
-}  // namespace
-
-ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
+// Both scans: every entry's text is made when the lines show it; otherwise only for the
+// entries handed to `step`, which then are those whose bytes `wanted` matches.
+ScanOutcome Scan(const ScanLines& lines, const WantedIdBytes* wanted, const AcceptedTagStep& step) {
     StTag** tags = nullptr;
     // The count is 16 bits, but its place is 32 bits wide and zeroed, since an SDK may fill all
     // 32 of them; the count is the low half, where a 16-bit write lands.
@@ -55,19 +59,37 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     // goes back.
     HeldLogLines held;
     for (std::uint16_t index = 0; index < walkable; ++index) {
-        IdTextOf(tags[index], id_text);
+        const IdBytes id = IdBytesOf(tags[index]);
         if (lines.tags) {
+            AssignTagIdText(id_text, id.bytes, id.count);
             LogLine({"Tag: ", id_text});
         }
-        if (!HasAcceptedPrefix(id_text)) {
+        // On the bytes: the text starts with the prefix exactly when they start with its bytes.
+        if (!HasAcceptedPrefix(id.bytes, id.count)) {
             LogLine("Bad mask. Tag skipped.");
             continue;
+        }
+        if (wanted != nullptr && !wanted->Matches(id.bytes, id.count)) {
+            continue;
+        }
+        if (!lines.tags) {
+            AssignTagIdText(id_text, id.bytes, id.count);
         }
         if (step(tags[index], id_text) == WalkStep::STOP) {
             break;
         }
     }
     return {status, count};
+}
+
+}  // namespace
+
+ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
+    return Scan(lines, nullptr, step);
+}
+
+ScanOutcome InventoryScan(const WantedIdBytes& wanted, const AcceptedTagStep& step) {
+    return Scan(CHECK_LINES, &wanted, step);
 }
 
 }  // namespace korvel

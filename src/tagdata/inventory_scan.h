@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "sdk/stapi.h"
+#include "tagdata/tag_id.h"
 
 namespace korvel {
 
@@ -62,5 +63,9 @@ struct ScanOutcome {
 // after the walk. A failed inventory call is left to the caller: nothing is walked or released.
 // Only to be run while a reader is open.
 ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step);
+
+// The same with CHECK_LINES, handing `step` only the accepted entries whose ID text equals the
+// wanted ID. Entries are compared by their ID bytes, and only the texts of matches are made.
+ScanOutcome InventoryScan(const WantedIdBytes& wanted, const AcceptedTagStep& step);
 
 }  // namespace korvel

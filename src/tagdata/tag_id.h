@@ -22,6 +22,22 @@ void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::uint32_t
 
 // True when the text starts with AcceptedPrefix; shorter texts never do.
 bool HasAcceptedPrefix(std::string_view id_text);
+// The same for the ID bytes the text would be made of: the first six are the prefix's.
+bool HasAcceptedPrefix(const std::uint8_t* bytes, std::uint32_t count);
+
+// A wanted ID as the ID bytes whose text it is, so that a scan can compare each entry's bytes
+// and make the text of the match only. An ID text equals the wanted ID exactly when the
+// entry's bytes equal these; a wanted ID that no ID text can equal (an odd number of
+// characters, or one that is not 0-9 or A-F) matches no bytes at all.
+class WantedIdBytes {
+  public:
+    explicit WantedIdBytes(std::string_view wanted_id);
+    bool Matches(const std::uint8_t* bytes, std::uint32_t count) const;
+
+  private:
+    std::string bytes_;  // a 12-byte ID stays in the string's own buffer
+    bool possible_ = true;
+};
 
 // Whole-text equality: same length, same bytes. Nothing is trimmed or case-folded, so a
 // lower-case wanted ID never matches an ID text.

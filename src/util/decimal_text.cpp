@@ -1,20 +1,15 @@
 #include "util/decimal_text.h"
 
+#include <charconv>
+
 namespace korvel {
 
 std::string DecimalText(std::int32_t value) {
-    const std::int64_t wide = value;
-    const bool negative = wide < 0;
-    std::uint64_t magnitude = static_cast<std::uint64_t>(negative ? -wide : wide);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) {
-        digits.insert(digits.begin(), '-');
-    }
-    return digits;
+    // "-2147483648" is the longest text; it fits the short-string buffer of std::string, so the
+    // text of any value costs no allocation.
+    char digits[11];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, end.ptr);
 }
 
 }  // namespace korvel

@@ -35,6 +35,14 @@ inline constexpr ByteDigits BYTE_DIGITS;
 
 }  // namespace hex_detail
 
+// Writes two digits per byte at `out`, 2 * bytes.size() characters and no terminator.
+inline void WriteHexBytes(char* out, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+        std::memcpy(out, hex_detail::BYTE_DIGITS.pairs[byte], 2);
+        out += 2;
+    }
+}
+
 // Appends two digits per byte, with `separator` between bytes: "0491", or "04 91" with " ".
 inline void AppendHexBytes(std::string& text, std::span<const std::uint8_t> bytes,
                            std::string_view separator = {}) {
@@ -53,9 +61,7 @@ inline void AppendHexBytes(std::string& text, std::span<const std::uint8_t> byte
     char chunk[2 * CHUNK_BYTES];
     while (!bytes.empty()) {
         const std::size_t n = bytes.size() < CHUNK_BYTES ? bytes.size() : CHUNK_BYTES;
-        for (std::size_t i = 0; i < n; ++i) {
-            std::memcpy(chunk + 2 * i, hex_detail::BYTE_DIGITS.pairs[bytes[i]], 2);
-        }
+        WriteHexBytes(chunk, bytes.first(n));
         text.append(chunk, 2 * n);
         bytes = bytes.subspan(n);
     }

@@ -9,6 +9,7 @@
 
 #include "fake_platform.h"
 #include "platform/platform.h"
+#include "tagdata/sign_date_texts.h"
 #include "tagdata/sign_record.h"
 #include "tagdata/tag_id.h"
 
@@ -71,6 +72,29 @@ TEST(AcceptedPrefixTest, OnlyTextsStartingWithIt) {
     }
 }
 
+// The scans test the prefix on the ID bytes: it must agree with the test on their text.
+TEST(AcceptedPrefixTest, OnTheBytesAsOnTheirText) {
+    const Bytes prefix = {KORVEL_ACCEPTED_PREFIX_BYTES};
+    Bytes other_first = prefix;
+    other_first[0] ^= 0x01;
+    Bytes other_last = prefix;
+    other_last[5] ^= 0x80;
+    Bytes longer = prefix;
+    longer.insert(longer.end(), {0x10, 0x20, 0x30, 0x40, 0x50, 0xAA});
+    Bytes shifted = {0x00};
+    shifted.insert(shifted.end(), prefix.begin(), prefix.end());
+    const Bytes cases[] = {prefix,    longer,  Bytes(prefix.begin(), prefix.end() - 1),
+                           shifted,   Bytes{}, other_first,
+                           other_last};
+    for (const Bytes& id : cases) {
+        const auto count = static_cast<std::uint32_t>(id.size());
+        EXPECT_EQ(HasAcceptedPrefix(id.data(), count),
+                  HasAcceptedPrefix(TagIdText(id.data(), count)))
+            << TagIdText(id.data(), count);
+    }
+    EXPECT_FALSE(HasAcceptedPrefix(nullptr, 12));
+}
+
 TEST(MatchesWantedIdTest, WholeTextCaseSensitive) {
     const std::string id = EXAMPLE_ID;
     struct Case {
@@ -87,6 +111,37 @@ TEST(MatchesWantedIdTest, WholeTextCaseSensitive) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchesWantedId(id, c.wanted), c.matches) << (c.wanted ? c.wanted : "null");
+    }
+}
+
+// CheckTag compares ID bytes with the wanted ID's: a match exactly when the texts are equal.
+TEST(MatchesWantedIdTest, OnTheBytesAsOnTheText) {
+    const Bytes ids[] = {
+        {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x0A, 0x0B, 0x0C},
+        {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x0A, 0x0B},
+        {0xAB},
+        {},
+    };
+    const char* wanted_ids[] = {
+        EXAMPLE_ID,
+        "1122334455667788990a0b0c",  // lower case
+        "1122334455667788990A0B0C ",
+        "1122334455667788990A0B0",  // odd length
+        "1122334455667788990A0B",
+        "1122334455667788990A0G0C",  // not a hex digit
+        "AB",
+        "ab",
+        "A",
+        "",
+    };
+    for (const Bytes& id : ids) {
+        const auto count = static_cast<std::uint32_t>(id.size());
+        const std::string text = TagIdText(id.data(), count);
+        for (const char* wanted : wanted_ids) {
+            EXPECT_EQ(WantedIdBytes(wanted).Matches(id.data(), count),
+                      MatchesWantedId(text, wanted))
+                << "ID " << text << ", wanted \"" << wanted << "\"";
+        }
     }
 }
 
@@ -304,6 +359,33 @@ TEST_F(FixedClockTest, SignDateTextOfTheDayCount) {
         ByteArray record;
         Fill(record, c.record);
         EXPECT_EQ(SignDateText(record), c.date) << c.name;
+    }
+}
+
+// A survey attempt makes each day count's text once: whatever the order of its records, and
+// with day counts that share a slot of its table, every text is SignDateText's.
+TEST_F(FixedClockTest, SignDateTextsGiveSignDateTextOfEveryRecord) {
+    ScopedTimeZone zone(UTC_PLUS_3);
+    const Bytes records[] = {
+        {0x04, 0x91, 0x01, 0x88},
+        {0x04, 0xD1, 0x01, 0x00},  // days 1169 and 1169 + 64
+        {0x04, 0x91, 0x07, 0x00},
+        {0x00, 0x00, 0x01, 0x1D},
+        Bytes(10, 0),
+        {},
+        {0x04},
+        {0xFF, 0xFF},
+        {0x00, 0x01},
+        {0x04, 0xD1},
+        {0x04, 0x91},
+    };
+    SignDateTexts texts(SignEpoch());
+    for (int round = 0; round < 2; ++round) {
+        for (const Bytes& bytes : records) {
+            ByteArray record;
+            Fill(record, bytes);
+            EXPECT_EQ(texts.Of(record), SignDateText(record)) << ::testing::PrintToString(bytes);
+        }
     }
 }
 
