@@ -124,8 +124,10 @@ def test_a_text_past_every_room_stops_the_process_before_harm(library_path, tmp_
         "print(reader.version()[:8], flush=True)",
         "print('went on', flush=True)",
     ])
+    # Under a preloaded AddressSanitizer the fault is left to end the process as it would.
+    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "handle_segv=0"]))
     environment = dict(os.environ, KORVEL_LIBRARY=library_path, STAPI_SIM_FIELD=str(field),
-                       PYTHONPATH=os.path.dirname(korvel.__file__))
+                       PYTHONPATH=os.path.dirname(korvel.__file__), ASAN_OPTIONS=sanitizer)
     run = subprocess.run([sys.executable, "-c", child], env=environment, capture_output=True,
                          timeout=60)
     assert run.returncode == -signal.SIGSEGV, run
