@@ -94,7 +94,8 @@ bool LoadFieldFile(const std::string& path, std::string& error, std::string& war
 
 extern "C" {
 
-STAPI_API int stsim_load_field(const char* path, char* error, size_t error_size) {
+KORVEL_CATCHES_FORCED_UNWIND STAPI_API int stsim_load_field(const char* path, char* error,
+                                                            size_t error_size) {
     const stsim::SimulatorLock lock;
     std::string message;
     std::string warning;

@@ -55,7 +55,7 @@ std::optional<CallFailure> ArmedFailure();
 // Runs an SDK function body under the simulator's lock, so that nothing thrown escapes through
 // the C interface but the unwinding of a cancelled thread, which must go on to the thread's end.
 template <class Body, class Result>
-Result Guarded(Body body, Result on_failure) {
+KORVEL_CATCHES_FORCED_UNWIND Result Guarded(Body body, Result on_failure) {
     const SimulatorLock lock;
     try {
         return body();

@@ -26,7 +26,7 @@ inline std::mutex call_lock;
 // it got; the next guarded call resets it. This is why the barrier, and on POSIX the exports,
 // are not noexcept: unwinding through a noexcept function ends the process.
 template <typename Body, typename Undo>
-int CallBarrier(int failure_result, Body&& body, Undo&& undo) {
+KORVEL_CATCHES_FORCED_UNWIND int CallBarrier(int failure_result, Body&& body, Undo&& undo) {
     const std::lock_guard<std::mutex> one_call_at_a_time(call_lock);
     try {
         return body();

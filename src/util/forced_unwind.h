@@ -18,3 +18,13 @@ struct ForcedUnwind {};
 #endif
 
 }  // namespace korvel
+
+// Marks a function with a catch (ForcedUnwind&). The unwinding has no C++ object, so libstdc++
+// binds the handler's reference to null, which UndefinedBehaviorSanitizer reports as undefined
+// behaviour; the reference is never used. The function's own code is left unchecked (GCC drops
+// the null check alone only outside templates); what it calls keeps its checks.
+#if defined(__GLIBCXX__) && !defined(_WIN32)
+#define KORVEL_CATCHES_FORCED_UNWIND __attribute__((no_sanitize("undefined")))
+#else
+#define KORVEL_CATCHES_FORCED_UNWIND
+#endif

@@ -207,32 +207,55 @@ class CancelledCallTest : public TagOpsTest, public ::testing::WithParamInterfac
     int tag_ = -1;
 };
 
-TEST_P(CancelledCallTest, ThreadEndsAndTheLibraryServesTheNextCall) {
-    GetParam().arrange();
+// Runs `call` on a thread of its own and cancels the thread, once it waits in the library's
+// pause when `in_pause`, else at once; expects the thread to end cancelled.
+void CancelInsideCall(const std::function<int()>& call, bool in_pause) {
     sleeper_entered = false;
     const platform::Sleeper previous = platform::SetSleeper(&SleepUntilCancelled);
+    StdoutCapture log;
     pthread_t thread{};
-    {
-        StdoutCapture log;
-        const std::function<int()>& call = GetParam().call;
-        ASSERT_EQ(pthread_create(
-                      &thread, nullptr,
-                      [](void* body) -> void* {
-                          (*static_cast<const std::function<int()>*>(body))();
-                          return nullptr;
-                      },
-                      const_cast<std::function<int()>*>(&call)),
-                  0);
-        while (!sleeper_entered) {
-            std::this_thread::yield();
-        }
-        ASSERT_EQ(pthread_cancel(thread), 0);
-        void* result = nullptr;
-        ASSERT_EQ(pthread_join(thread, &result), 0);
-        EXPECT_EQ(result, PTHREAD_CANCELED);
+    ASSERT_EQ(pthread_create(
+                  &thread, nullptr,
+                  [](void* body) -> void* {
+                      (*static_cast<const std::function<int()>*>(body))();
+                      return nullptr;
+                  },
+                  const_cast<std::function<int()>*>(&call)),
+              0);
+    while (in_pause && !sleeper_entered) {
+        std::this_thread::yield();
     }
+    ASSERT_EQ(pthread_cancel(thread), 0);
+    void* result = nullptr;
+    ASSERT_EQ(pthread_join(thread, &result), 0);
+    EXPECT_EQ(result, PTHREAD_CANCELED);
     platform::SetSleeper(previous);
+}
+
+TEST_P(CancelledCallTest, ThreadEndsAndTheLibraryServesTheNextCall) {
+    GetParam().arrange();
+    CancelInsideCall(GetParam().call, true);
     GetParam().check();
+}
+
+// Cancelled inside an SDK call, in the simulated reader's delay: the unwinding passes through
+// the simulator and the library, and both are free afterwards.
+class CancelledSdkCallTest : public TagOpsTest {};
+
+TEST_F(CancelledSdkCallTest, UnwindsThroughTheSimulatorAndLeavesBothFree) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer does not see a cancellation's unwinding: the redzones of the frames it
+    // passes stay poisoned, and its own next check reports them (google/sanitizers#1399).
+    GTEST_SKIP() << "AddressSanitizer misreads a thread cancelled out of a libc call";
+#endif
+    StsimLatency slow{};
+    slow.parameter_us = 4000000000u;  // over an hour: the thread can only leave by cancellation
+    stsim_set_latency(&slow);
+    CancelInsideCall([] { return GetPower(); }, false);
+    stsim_set_latency_profile("zero");
+    EXPECT_EQ(stsim_outstanding(), 2u) << "the reader's two lists, and nothing else";
+    EXPECT_EQ(stsim_release_errors(), 0u);
+    EXPECT_EQ(GetPower(), 15) << Explain();
 }
 
 INSTANTIATE_TEST_SUITE_P(
