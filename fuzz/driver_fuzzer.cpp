@@ -163,7 +163,7 @@ void CheckError(const std::vector<std::string>& named) {
     for (const std::string& wanted : named) {
         longest_id = std::max(longest_id, wanted.size());
     }
-    std::vector<char> buffer(std::max<std::size_t>(28, 17 + longest_id) + 1);
+    std::vector<char> buffer(std::max<std::size_t>(21, 17 + longest_id) + 1);
     buffer[0] = '\0';
     GetError(buffer.data());
     Require(KnownText(buffer.data(), named));

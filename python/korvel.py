@@ -48,8 +48,8 @@ _VERSION_ROOM = 2 * _VERSION_BYTES_MAX + 1
 # "/MARK/DATE": two slashes, up to three digits, a date of 10 or the 32 of the time failure.
 _DATE_TEXT_MAX = 32
 _CHECK_ROOM = 2 + 3 + _DATE_TEXT_MAX + 1
-# Error texts: "tag not found " (17 bytes) and the wanted ID, or at most 28 bytes.
-_ERROR_TEXT_FIXED = 28
+# Error texts: "tag not found " (17 bytes) and the wanted ID, or at most 21 bytes.
+_ERROR_TEXT_FIXED = 21
 _ERROR_TEXT_BEFORE_ID = 17
 # A survey lists each distinct ID once, and each of its inventories (a series of `attempts`
 # per power setting, two settings at most) adds at most 65535 tags: the SDK's count is 16 bits.

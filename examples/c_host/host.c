@@ -29,8 +29,8 @@
 
 /* Rooms, terminator included, for texts written into an empty buffer. */
 #define VERSION_ROOM (2 * VERSION_BYTES_MAX + 1)
-/* The longest error text: "tag not found " (17 bytes) and the ID, or at most 28 bytes. */
-#define ERROR_ROOM ((17 + ID_TEXT_MAX > 28 ? 17 + ID_TEXT_MAX : 28) + 1)
+/* The longest error text: "tag not found " (17 bytes) and the ID, or at most 21 bytes. */
+#define ERROR_ROOM ((17 + ID_TEXT_MAX > 21 ? 17 + ID_TEXT_MAX : 21) + 1)
 /* "/MARK/DATE": two slashes, up to three digits, a date of 10 or the 32 of the time failure. */
 #define CHECK_ROOM (2 + 3 + 32 + 1)
 /* "ID:DATE;" for each tag. */

@@ -14,9 +14,9 @@ namespace {
 
 // The last failure's status and its text, as the library gives it: Windows-1251 bytes (the C
 // host converts them to UTF-8). Room for the longest text: "tag not found " (17 bytes) and the
-// ID, or at most 28 bytes.
+// ID, or at most 21 bytes.
 std::string LastError(const std::string& id) {
-    std::vector<char> text(std::max<size_t>(17 + id.size(), 28) + 1, '\0');
+    std::vector<char> text(std::max<size_t>(17 + id.size(), 21) + 1, '\0');
     const int status = GetError(text.data());
     return std::to_string(status) + ": " + text.data();
 }

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const char* id = argv[1];
     /* "/MARK/DATE": two slashes, up to three digits, a date of 10 or the 32 of the time failure. */
     char check[2 + 3 + 32 + 1] = "";
-    /* The longest error text: "tag not found " (17 bytes) and the ID, or at most 28 bytes. */
+    /* The longest error text: "tag not found " (17 bytes) and the ID, or at most 21 bytes. */
     char error[17 + ID_TEXT_MAX + 1] = "";
 
     const int ok = OpenReader(3) && SignTag(id) && CheckTag(id, check);

@@ -88,7 +88,7 @@ TEST(StatusTableTest, TextsAreTheirWindows1251Bytes) {
         {StatusText(STATUS_TAG_NOT_FOUND), "Не найдена метка "},
         {StatusText(STATUS_BAD_POWER), "10 < Мощность > 30"},
         {StatusText(STATUS_OUT_OF_MEMORY), "Недостаточно памяти"},
-        {StatusText(STATUS_INTERNAL_ERROR), "Внутренняя ошибка библиотеки"},
+        {StatusText(STATUS_INTERNAL_ERROR), "Внутренняя ошибка"},
         {error_text::WRITE_ERROR, "Ошибка записи памяти"},
         {error_text::READ_ERROR, "Ошибка чтения памяти"},
         {error_text::BAD_RECORD, "Неправильная метка"},
@@ -99,6 +99,21 @@ TEST(StatusTableTest, TextsAreTheirWindows1251Bytes) {
             GTEST_SKIP() << "no UTF-8 to CP1251 converter on this system";
         }
         EXPECT_EQ(std::string(bytes), *expected) << russian;
+    }
+}
+
+// Hosts size GetError's buffer for the longest fixed text they know of, "Считыватель не найден"
+// (21 bytes), or for the tag-not-found text and the wanted ID behind it. A longer text, new or
+// changed, would overrun such a buffer: the only text that grows is the one with the ID.
+TEST(StatusTableTest, NoTextIsLongerThanTheReaderNotFoundText) {
+    constexpr std::size_t LONGEST = 21;
+    ASSERT_EQ(StatusText(STATUS_NO_READER).size(), LONGEST);
+    for (const StatusEntry& entry : STATUS_TABLE) {
+        EXPECT_LE(entry.text.size(), LONGEST) << entry.name;
+    }
+    for (const std::string_view text :
+         {error_text::WRITE_ERROR, error_text::READ_ERROR, error_text::BAD_RECORD}) {
+        EXPECT_LE(text.size(), LONGEST) << text;
     }
 }
 
