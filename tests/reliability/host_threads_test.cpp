@@ -232,7 +232,17 @@ void CancelInsideCall(const std::function<int()>& call, bool in_pause) {
     platform::SetSleeper(previous);
 }
 
+// ThreadSanitizer misses the unlocks made while a cancelled thread unwinds, and then reports
+// the next lock as a double lock; in any other build a lock left held would hang the next call.
+#if defined(__SANITIZE_THREAD__)
+#define KORVEL_SKIP_UNDER_THREAD_SANITIZER() \
+    GTEST_SKIP() << "ThreadSanitizer misses a cancelled thread's unlocks"
+#else
+#define KORVEL_SKIP_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
 TEST_P(CancelledCallTest, ThreadEndsAndTheLibraryServesTheNextCall) {
+    KORVEL_SKIP_UNDER_THREAD_SANITIZER();
     GetParam().arrange();
     CancelInsideCall(GetParam().call, true);
     GetParam().check();
@@ -243,6 +253,7 @@ TEST_P(CancelledCallTest, ThreadEndsAndTheLibraryServesTheNextCall) {
 class CancelledSdkCallTest : public TagOpsTest {};
 
 TEST_F(CancelledSdkCallTest, UnwindsThroughTheSimulatorAndLeavesBothFree) {
+    KORVEL_SKIP_UNDER_THREAD_SANITIZER();
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer does not see a cancellation's unwinding: the redzones of the frames it
     // passes stay poisoned, and its own next check reports them (google/sanitizers#1399).
