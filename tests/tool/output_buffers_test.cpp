@@ -10,6 +10,12 @@
 namespace korvel::test {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 // The longest ID korvel accepts on its command line, in hex digits.
 constexpr size_t LONGEST_ID_DIGITS = 128;
 
@@ -82,6 +88,29 @@ TEST(ToolOutputBuffers, ATextFarPastItsRoomStopsTheToolWhereverItLands) {
     EXPECT_EQ(run.err,
               "korvel: the library wrote past the end of the 21233341-byte survey buffer; "
               "stopped\n");
+}
+
+// Room for 100 attempts at two settings is 2 GiB of address space; where a limit leaves less,
+// the survey fails with a message instead of aborting.
+TEST(ToolOutputBuffers, ARoomThatCannotBeHadIsAFailureNotAnAbort) {
+    if (SANITIZED) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    const FieldFile field(FieldText());
+    ToolCall call;
+    call.program = "/bin/sh";
+    call.args = {"-c",
+                 "ulimit -v 600000 && exec \"$0\" \"$@\"",
+                 KORVEL_TOOL_PATH,
+                 "--field",
+                 field.Path(),
+                 "survey",
+                 "--attempts",
+                 "100"};
+    const ToolRun run = RunKorvel(call);
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "korvel: no memory for the 2123334001-byte survey buffer\n");
 }
 
 TEST(ToolOutputBuffers, LongVersionsPrintInFullAndTooLongOnesStopTheTool) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -141,13 +142,17 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
            guard_size > GUARD_BYTES_LEAST) {
         guard_size /= 2;
     }
+    const auto unavailable = [&] {
+        return BufferUnavailable("no memory for the " + std::to_string(room) + "-byte " + what +
+                                 " buffer");
+    };
     if (mapping_ == nullptr) {
-        throw std::bad_alloc();
+        throw unavailable();
     }
     mapping_size_ = data_size + guard_size;
     if (!CommitPages(mapping_, data_size)) {
         ReleasePages(mapping_, mapping_size_);
-        throw std::bad_alloc();
+        throw unavailable();
     }
     char* guard_page = static_cast<char*>(mapping_) + data_size;
     data_ = guard_page - room;

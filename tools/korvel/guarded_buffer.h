@@ -4,12 +4,25 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <string>
 
 namespace korvel::tool {
 
+// Thrown when a buffer's pages cannot be had: the address space or the memory ran out.
+class BufferUnavailable : public std::bad_alloc {
+  public:
+    explicit BufferUnavailable(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+  private:
+    std::string message_;
+};
+
 class GuardedBuffer {
   public:
-    // `room` bytes, all zero, for the text that `what` names ("survey", "version").
+    // `room` bytes, all zero, for the text that `what` names ("survey", "version"); throws
+    // BufferUnavailable when they cannot be had.
     GuardedBuffer(std::size_t room, const char* what);
     ~GuardedBuffer();
     GuardedBuffer(const GuardedBuffer&) = delete;

@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "demo.h"
 #include "generated_docs.h"
+#include "guarded_buffer.h"
 #include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
@@ -120,7 +121,14 @@ int Run(const Options& options, const Request& request) {
     const bool progress =
         !options.json && !options.quiet && platform::IsTerminal(platform::STANDARD_ERROR);
     Output output(options.json ? Format::JSON : Format::HUMAN, options.log, progress);
-    return output.Outcome(RunLoaded(options, request, output));
+    try {
+        return output.Outcome(RunLoaded(options, request, output));
+    } catch (const BufferUnavailable& failure) {
+        output.ErrorLine("korvel: " + std::string(failure.what()));
+    } catch (const std::bad_alloc&) {
+        output.ErrorLine("korvel: out of memory");
+    }
+    return output.Outcome(1);
 }
 
 int RunLoaded(const Options& options, const Request& request, Output& output) {
