@@ -53,7 +53,7 @@ install(TARGETS stapi EXPORT KorvelSimTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simulator
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT simulator
     INCLUDES DESTINATION ${korvel_sim_include_dir})
-install(FILES ${PROJECT_SOURCE_DIR}/sim/stapi_sim.h ${PROJECT_SOURCE_DIR}/src/sdk/stapi.h
+install(FILES ${PROJECT_SOURCE_DIR}/sim/stapi_sim.h ${PROJECT_SOURCE_DIR}/shared/stapi.h
     DESTINATION ${korvel_sim_include_dir} COMPONENT simulator)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/field.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT simulator)

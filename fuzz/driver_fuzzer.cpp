@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "config/power_settings.h"
+#include "error_texts.h"
 #include "korvel.h"
 #include "platform/platform.h"
 #include "sim_tags.h"
 #include "stapi_sim.h"
-#include "status/error_texts.h"
-#include "status/status_table.h"
+#include "status_table.h"
 
 namespace {
 

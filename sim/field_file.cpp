@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "field_parser.h"
+#include "forced_unwind.h"
 #include "locked_file.h"
 #include "simulator_lock.h"
-#include "util/forced_unwind.h"
 #include "world.h"
 
 namespace stsim {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include "util/hex.h"
-#include "util/hex_digit.h"
+#include "hex.h"
+#include "hex_digit.h"
 
 namespace stsim {
 namespace {

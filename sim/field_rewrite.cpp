@@ -1,7 +1,7 @@
 #include "field_rewrite.h"
 
 #include "field_parser.h"
-#include "util/hex.h"
+#include "hex.h"
 
 namespace stsim {
 namespace {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "call_args.h"
+#include "hex.h"
 #include "sdk_support.h"
 #include "simulator_lock.h"
 #include "statuses.h"
 #include "trace_format.h"
-#include "util/hex.h"
 
 namespace stsim {
 

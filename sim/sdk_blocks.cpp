@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "field_save.h"
+#include "hex.h"
 #include "latency.h"
 #include "replay.h"
 #include "sdk_support.h"
 #include "statuses.h"
-#include "util/hex.h"
 
 using namespace stsim;
 

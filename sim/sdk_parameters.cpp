@@ -1,9 +1,9 @@
 // Reader system parameters: any parameter number holds a run of bytes.
+#include "hex.h"
 #include "latency.h"
 #include "replay.h"
 #include "sdk_support.h"
 #include "statuses.h"
-#include "util/hex.h"
 
 using namespace stsim;
 

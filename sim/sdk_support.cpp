@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "util/hex.h"
+#include "hex.h"
 
 namespace stsim {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "forced_unwind.h"
 #include "handouts.h"
 #include "simulator_lock.h"
-#include "util/forced_unwind.h"
 #include "world.h"
 
 namespace stsim {

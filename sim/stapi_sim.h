@@ -1,6 +1,6 @@
 /* Control interface of the reader simulator (libstapi.so built from sim/).
  *
- * The simulator implements the SDK functions of src/sdk/stapi.h over a virtual reader and a
+ * The simulator implements the SDK functions of stapi.h over a virtual reader and a
  * field of virtual tags. Tests and hosts shape that world and inspect what the SDK calls did
  * through the functions below. They exist only in the simulator: a host that wants them with
  * a real SDK in place looks them up at run time (dlsym) and does without when they are absent.

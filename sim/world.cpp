@@ -1,6 +1,6 @@
 #include "world.h"
 
-#include "util/hex.h"
+#include "hex.h"
 
 namespace stsim {
 namespace {

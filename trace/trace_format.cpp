@@ -3,9 +3,9 @@
 #include <array>
 #include <initializer_list>
 
+#include "hex.h"
+#include "hex_digit.h"
 #include "trace_file.h"
-#include "util/hex.h"
-#include "util/hex_digit.h"
 
 namespace korvel::trace {
 namespace {

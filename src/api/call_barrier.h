@@ -7,8 +7,8 @@
 #include <mutex>
 #include <new>
 
+#include "forced_unwind.h"
 #include "status/last_error.h"
-#include "util/forced_unwind.h"
 
 namespace korvel {
 

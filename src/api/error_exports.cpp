@@ -2,13 +2,13 @@
 #include "api/call_barrier.h"
 #include "korvel.h"
 #include "status/last_error.h"
-#include "status/status_table.h"
+#include "status_table.h"
 #include "util/host_buffer.h"
 
 // The exported header spells each status of the table with the table's value.
 #define KORVEL_STATUS(value, name, text, english) \
     static_assert(KORVEL_##name == (value), "korvel.h and the status table differ on " #name);
-#include "status/status_table.inc"
+#include "status_table.inc"
 #undef KORVEL_STATUS
 
 int GetError(char* buffer) KORVEL_NOEXCEPT {

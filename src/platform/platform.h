@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "executable_path.h"
+
 namespace korvel::platform {
 
 // The separator the platform puts between directories of a path.
@@ -18,9 +20,6 @@ inline constexpr char DIRECTORY_SEPARATOR = '\\';
 #else
 inline constexpr char DIRECTORY_SEPARATOR = '/';
 #endif
-
-// Full path of the executable of the current process, of any length; empty when unknown.
-std::string ExecutablePath();
 
 // The integer value of `key` in `section` of the INI file at `path`, read as the platform's
 // profile reader reads it; `fallback` when the file, the section or the key is missing, or the

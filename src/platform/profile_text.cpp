@@ -1,5 +1,7 @@
 #include "platform/profile_text.h"
 
+#include "hex_digit.h"
+
 namespace korvel::platform {
 namespace {
 
@@ -32,13 +34,8 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 int DigitValue(char c, unsigned base) {
-    int value = -1;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (base == 16 && Lower(c) >= 'a' && Lower(c) <= 'f') {
-        value = Lower(c) - 'a' + 10;
-    }
-    return value;
+    const int value = HexDigitValue(c, HexLetters::EITHER_CASE);
+    return value < static_cast<int>(base) ? value : -1;
 }
 
 std::int32_t IntegerValue(std::string_view text) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sdk/stapi.h"
+#include "stapi.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #include "reader/system_parameter.h"
 
-#include "util/hex.h"
+#include "hex.h"
 #include "util/on_scope_exit.h"
 
 namespace korvel {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "status/error_texts.h"
+#include "error_texts.h"
 
 namespace korvel {
 namespace {

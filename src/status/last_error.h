@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "status/status_table.h"
+#include "status_table.h"
 
 namespace korvel {
 

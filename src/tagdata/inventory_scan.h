@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "sdk/stapi.h"
+#include "stapi.h"
 #include "tagdata/tag_id.h"
 
 namespace korvel {

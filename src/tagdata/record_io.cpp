@@ -1,6 +1,6 @@
 #include "tagdata/record_io.h"
 
-#include "status/status_table.h"
+#include "status_table.h"
 #include "tagdata/sign_record.h"
 #include "util/on_scope_exit.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sdk/stapi.h"
+#include "stapi.h"
 #include "util/grow_array.h"
 
 namespace korvel {

@@ -4,9 +4,9 @@
 #include <array>
 #include <ctime>
 
+#include "hex.h"
+#include "hex_digit.h"
 #include "platform/platform.h"
-#include "util/hex.h"
-#include "util/hex_digit.h"
 
 namespace korvel {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "util/hex.h"
-#include "util/hex_digit.h"
+#include "hex.h"
+#include "hex_digit.h"
 
 namespace korvel {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <utility>
 
-#include "status/error_texts.h"
-#include "status/status_table.h"
+#include "error_texts.h"
+#include "status_table.h"
 
 namespace korvel::test {
 namespace {

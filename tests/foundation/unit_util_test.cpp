@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "hex.h"
+#include "hex_digit.h"
 #include "status/log.h"
 #include "stdout_capture.h"
 #include "util/decimal_text.h"
 #include "util/grow_array.h"
-#include "util/hex.h"
-#include "util/hex_digit.h"
 
 namespace korvel::test {
 namespace {

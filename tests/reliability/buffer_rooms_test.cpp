@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "error_texts.h"
 #include "korvel.h"
-#include "status/error_texts.h"
-#include "status/status_table.h"
+#include "status_table.h"
 #include "tag_ops_fixture.h"
 
 namespace korvel::test {

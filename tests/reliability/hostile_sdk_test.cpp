@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "error_texts.h"
 #include "korvel.h"
-#include "status/error_texts.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 

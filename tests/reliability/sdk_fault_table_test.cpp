@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "config/power_settings.h"
+#include "error_texts.h"
 #include "fake_platform.h"
 #include "korvel.h"
 #include "sim_fixture.h"
 #include "sim_tags.h"
-#include "status/error_texts.h"
 #include "stdout_capture.h"
 
 namespace korvel::test {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "sdk/stapi.h"
+#include "stapi.h"
 
 namespace korvel::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "korvel.h"
-#include "sdk/stapi.h"
+#include "stapi.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 

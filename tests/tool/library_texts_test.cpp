@@ -6,8 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "status/error_texts.h"
-#include "status/status_table.h"
+#include "error_texts.h"
+#include "status_table.h"
 #include "tool_test.h"
 
 namespace korvel::test {

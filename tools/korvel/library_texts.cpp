@@ -1,7 +1,7 @@
 #include "library_texts.h"
 
-#include "status/error_texts.h"
-#include "status/status_table.h"
+#include "error_texts.h"
+#include "status_table.h"
 
 namespace korvel::tool {
 

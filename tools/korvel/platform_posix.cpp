@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "executable_path.h"
 #include "platform.h"
-#include "platform/platform.h"
 
 namespace korvel::tool::platform {
 

@@ -5,8 +5,8 @@
 #include <io.h>
 #include <stdlib.h>
 
+#include "executable_path.h"
 #include "platform.h"
-#include "platform/platform.h"
 
 namespace korvel::tool::platform {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "checked_input.h"
+#include "error_texts.h"
 #include "guarded_buffer.h"
 #include "library_texts.h"
-#include "status/error_texts.h"
-#include "status/status_table.h"
+#include "status_table.h"
 #include "text_codec.h"
 
 namespace korvel::tool {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "checked_input.h"
+#include "hex.h"
 #include "output.h"
 #include "trace_format.h"
-#include "util/hex.h"
 
 namespace korvel::tool {
 namespace {

@@ -1,9 +1,9 @@
-// The executable's path on Windows: in a file of its own, since korvel asks for it too.
+// The executable's path on Windows, for the library and the korvel tool alike.
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "executable_path.h"
 
 namespace korvel::platform {
 

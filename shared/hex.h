@@ -1,6 +1,6 @@
 // The one hexadecimal formatter, for the library, the simulator, the recorder and the korvel
 // tool alike: upper-case digits, high nibble first. Header-only and free of everything else of
-// the library, so that all of them include it (target `korvel_hex`).
+// the library, so that all of them include it (target `korvel_shared`).
 #pragma once
 
 #include <cstddef>

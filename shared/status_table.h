@@ -9,7 +9,7 @@
 namespace korvel {
 
 #define KORVEL_STATUS(value, name, text, english) inline constexpr std::int32_t name = value;
-#include "status/status_table.inc"
+#include "status_table.inc"
 #undef KORVEL_STATUS
 
 struct StatusEntry {
@@ -21,7 +21,7 @@ struct StatusEntry {
 
 inline constexpr StatusEntry STATUS_TABLE[] = {
 #define KORVEL_STATUS(value, name, text, english) {value, #name, text, english},
-#include "status/status_table.inc"
+#include "status_table.inc"
 #undef KORVEL_STATUS
 };
 
