@@ -1,0 +1,4 @@
+#pragma once
+#include "parts.h"
+
+inline int Run() { return PART_COUNT; }
