@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "util/hex_digit.h"
+#include "hex_digit.h"
 
 namespace korvel::trace {
 namespace {
