@@ -10,7 +10,7 @@ using namespace korvel::record;
 using korvel::trace::Function;
 using korvel::trace::HandleKind;
 using korvel::trace::HandleNumbers;
-using korvel::trace::Json;
+using korvel::trace::Value;
 namespace trace = korvel::trace;
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // What a call returns when there is no real SDK to forward it to.
 constexpr int32_t NO_SDK_STATUS = 0;
 
-Json Number(int64_t value) { return Json::Integer(value); }
+Value Number(int64_t value) { return Value(value); }
 
 // One call that returns a value: `args(numbers)` describes it before it is made, `forward()`
 // makes it, `results(call, numbers, result)` records what came back.
@@ -47,8 +47,8 @@ Pointer Peek(Pointer* place) {
 
 // The bytes of a data object the host passes in, read only when the SDK handed it out: a
 // pointer the recorder does not know may point anywhere.
-Json KnownDataBytes(const HandleNumbers& numbers, const StData* data) {
-    return numbers.Find(HandleKind::DATA, data) > 0 ? DataBytes(data) : Json();
+Value KnownDataBytes(const HandleNumbers& numbers, const StData* data) {
+    return numbers.Find(HandleKind::DATA, data) > 0 ? DataBytes(data) : Value();
 }
 
 // A device or reader list that discovery delivered, with the handles in it.
@@ -62,12 +62,12 @@ uint32_t ForwardDiscovery(Function function, HandleKind list_kind, HandleKind en
                          call.result = count;
                          Handle* after = Peek(place);
                          Handle* list = Delivered(before, after, count > 0) ? after : nullptr;
-                         Json entries = Json::Array();
-                         call.out.Set(list_key, Number(numbers.Deliver(list_kind, list)));
+                         Value entries = Value::array();
+                         call.out[list_key] = Number(numbers.Deliver(list_kind, list));
                          for (uint32_t i = 0; list != nullptr && i < count; ++i) {
-                             entries.Push(Number(numbers.Deliver(entry_kind, list[i])));
+                             entries.push_back(Number(numbers.Deliver(entry_kind, list[i])));
                          }
-                         call.out.Set(entries_key, std::move(entries));
+                         call.out[entries_key] = std::move(entries);
                      });
 }
 
@@ -80,9 +80,9 @@ int32_t ForwardDataRead(Function function, Args args, StData** place, Forward fo
                          call.result = status;
                          StData* after = Peek(place);
                          StData* data = Delivered(before, after, status == 1) ? after : nullptr;
-                         call.out.Set("data", Number(numbers.Deliver(HandleKind::DATA, data)));
+                         call.out["data"] = Number(numbers.Deliver(HandleKind::DATA, data));
                          if (data != nullptr) {
-                             call.out.Set("bytes", DataBytes(data));
+                             call.out["bytes"] = DataBytes(data);
                          }
                      });
 }
@@ -118,7 +118,7 @@ STAPI_API uint32_t STAPI_CALL SkyeTek_DiscoverDevices(StDevice** devices) {
     }
     return ForwardDiscovery(
         Function::DISCOVER_DEVICES, HandleKind::DEVICE_LIST, HandleKind::DEVICE, "devicelist",
-        "devices", devices, [](const HandleNumbers&) { return Json::Object(); },
+        "devices", devices, [](const HandleNumbers&) { return Value::object(); },
         [&] { return sdk->discover_devices(devices); });
 }
 
@@ -164,27 +164,27 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetTags(StReader reader, uint32_t tag_type,
         [&](trace::Call& call, HandleNumbers& numbers, int32_t status) {
             call.result = status;
             const uint16_t delivered_count = count != nullptr ? *count : 0;
-            call.out.Set("count", Number(delivered_count));
+            call.out["count"] = Number(delivered_count);
             // Only a successful inventory owes a list; on any other status the place is not
             // read.
             StTag** list = status == 1 ? Peek(tags) : nullptr;
             if (list == nullptr) {
                 return;
             }
-            call.out.Set("taglist", Number(numbers.Deliver(HandleKind::TAG_LIST, list)));
-            Json entries = Json::Array();
+            call.out["taglist"] = Number(numbers.Deliver(HandleKind::TAG_LIST, list));
+            Value entries = Value::array();
             for (uint16_t i = 0; i < delivered_count; ++i) {
-                Json entry = Json::Object();
+                Value entry = Value::object();
                 const StTag* tag = list[i];
-                entry.Set("tag", Number(numbers.Deliver(HandleKind::TAG, tag)));
+                entry["tag"] = Number(numbers.Deliver(HandleKind::TAG, tag));
                 if (tag != nullptr) {
                     numbers.AddTagOfList(list, tag);
-                    entry.Set("reserved", Number(tag->reserved));
-                    entry.Set("id", DataBytes(tag->id));
+                    entry["reserved"] = Number(tag->reserved);
+                    entry["id"] = DataBytes(tag->id);
                 }
-                entries.Push(std::move(entry));
+                entries.push_back(std::move(entry));
             }
-            call.out.Set("tags", std::move(entries));
+            call.out["tags"] = std::move(entries);
         });
 }
 
@@ -277,7 +277,7 @@ STAPI_API StData* STAPI_CALL SkyeTek_AllocateData(uint32_t size) {
         [](trace::Call& call, HandleNumbers& numbers, StData* data) {
             call.result = numbers.Deliver(HandleKind::DATA, data);
             if (data != nullptr) {
-                call.out.Set("bytes", DataBytes(data));
+                call.out["bytes"] = DataBytes(data);
             }
         });
 }

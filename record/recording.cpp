@@ -64,9 +64,9 @@ void Recording::Finish() {
     });
 }
 
-trace::Json DataBytes(const StData* data) {
+trace::Value DataBytes(const StData* data) {
     if (data == nullptr) {
-        return trace::Json();
+        return trace::Value();
     }
     // An object without its bytes has nothing to read, whatever its length says.
     const uint32_t length = data->bytes != nullptr ? data->length : 0;

@@ -69,6 +69,6 @@ class Recording {
 
 // The bytes of a data object as the trace shows them (none when its bytes are NULL), or null
 // for no object.
-trace::Json DataBytes(const StData* data);
+trace::Value DataBytes(const StData* data);
 
 }  // namespace korvel::record

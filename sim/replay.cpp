@@ -16,10 +16,11 @@ namespace stsim {
 using korvel::trace::BytesJson;
 using korvel::trace::BytesOf;
 using korvel::trace::Call;
+using korvel::trace::Find;
 using korvel::trace::Function;
 using korvel::trace::HandleKind;
 using korvel::trace::IntegerOf;
-using korvel::trace::Json;
+using korvel::trace::Value;
 namespace trace = korvel::trace;
 
 struct ReplayState {
@@ -38,7 +39,7 @@ namespace {
 
 ReplayState& State() { return *TheWorld().replay; }
 
-std::string Describe(Function function, const Json& args) {
+std::string Describe(Function function, const Value& args) {
     return std::string(trace::FunctionName(function)) + " " + trace::ToLine(args);
 }
 
@@ -57,7 +58,7 @@ bool DeliversData(const Call& step) { return IntegerOf(step.out, "data") != 0; }
 // kept and reported, and the call gets nothing. A host that gives no result place
 // (`has_place` false) where the trace's call delivered something (`needs_place`) makes a
 // different call, though its arguments agree.
-const Call* Match(Function function, const Json& args, bool has_place = true,
+const Call* Match(Function function, const Value& args, bool has_place = true,
                   bool (*needs_place)(const Call&) = Always) {
     ReplayState& state = State();
     if (state.divergence != 0) {
@@ -68,7 +69,7 @@ const Call* Match(Function function, const Json& args, bool has_place = true,
         return nullptr;
     }
     const Call& expected = state.trace.calls[state.next];
-    if (expected.function != function || !(expected.args == args)) {
+    if (expected.function != function || !trace::SameValue(expected.args, args)) {
         Diverge(state, Describe(expected.function, expected.args), Describe(function, args));
         return nullptr;
     }
@@ -92,8 +93,8 @@ int32_t RefusedStatus(CallRecord& call) {
 }
 
 // A data object with the recorded bytes, numbered as the trace numbers it.
-StData* HandOutData(int64_t number, const Json& out) {
-    const std::vector<uint8_t> bytes = BytesOf(out.Find("bytes")).value_or(std::vector<uint8_t>{});
+StData* HandOutData(int64_t number, const Value& out) {
+    const std::vector<uint8_t> bytes = BytesOf(Find(out, "bytes")).value_or(std::vector<uint8_t>{});
     Handout& live = TheHandouts().Add(NewDataObject(bytes));
     State().numbers.Assign(HandleKind::DATA, live.Key(), number);
     return &std::get<DataObject>(live.payload).record;
@@ -109,13 +110,13 @@ StData* HandOutReadData(CallRecord& call, const Call& step) {
 }
 
 // What the host's data object holds, for a data object the replay handed out.
-Json LiveBytes(const StData* data) {
+Value LiveBytes(const StData* data) {
     const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
-    return bytes ? BytesJson(*bytes) : Json();
+    return bytes ? BytesJson(*bytes) : Value();
 }
 
 // A call answered with a status alone.
-int32_t AnswerStatus(CallRecord& call, Function function, const Json& args) {
+int32_t AnswerStatus(CallRecord& call, Function function, const Value& args) {
     const Call* step = Match(function, args);
     if (step == nullptr) {
         return RefusedStatus(call);
@@ -126,7 +127,7 @@ int32_t AnswerStatus(CallRecord& call, Function function, const Json& args) {
 }
 
 // A read answered with a status and the data object the trace delivered, if any.
-int32_t AnswerWithData(CallRecord& call, Function function, const Json& args, StData** data) {
+int32_t AnswerWithData(CallRecord& call, Function function, const Value& args, StData** data) {
     if (data != nullptr) {
         *data = nullptr;
     }
@@ -163,14 +164,14 @@ uint32_t HandOutList(CallRecord& call, const Call& step, Kind kind, HandleKind h
     if (number != 0) {
         auto handout = NewHandout(kind);
         auto& entries = std::get<List>(handout->payload).entries;
-        const auto& recorded = step.out.Find(entries_key)->items();
+        const Value& recorded = *Find(step.out, entries_key);
         // Room for one more: even an empty list then has storage of its own to be known by.
         entries.reserve(recorded.size() + 1);
         std::string names;
-        for (const Json& entry : recorded) {
-            entries.push_back(objects.at(entry.integer()));
+        for (const Value& entry : recorded) {
+            entries.push_back(objects.at(entry.get<int64_t>()));
             names += (names.empty() ? "" : ", ") + std::string(word) + "#" +
-                     std::to_string(entry.integer());
+                     std::to_string(entry.get<int64_t>());
         }
         Handout& live = TheHandouts().Add(std::move(handout));
         State().numbers.Assign(handle_kind, live.Key(), number);
@@ -187,9 +188,9 @@ void CreateObjects(const trace::Trace& trace, Function function, const char* ent
                    HandleKind kind, std::vector<std::unique_ptr<Object>>& world,
                    std::map<int64_t, Object*>& objects, trace::HandleNumbers& numbers) {
     for (const Call& call : trace.calls) {
-        const Json* entries = call.function == function ? call.out.Find(entries_key) : nullptr;
-        for (size_t i = 0; entries != nullptr && i < entries->items().size(); ++i) {
-            const int64_t number = entries->items()[i].integer();
+        const Value* entries = call.function == function ? Find(call.out, entries_key) : nullptr;
+        for (size_t i = 0; entries != nullptr && i < entries->size(); ++i) {
+            const int64_t number = (*entries)[i].get<int64_t>();
             if (objects.count(number) == 0) {
                 world.push_back(std::make_unique<Object>(Object{static_cast<uint32_t>(number)}));
                 objects[number] = world.back().get();
@@ -219,7 +220,7 @@ bool StartReplay(const std::string& path, std::string& error) {
 }
 
 uint32_t ReplayDiscoverDevices(CallRecord& call, StDevice** devices) {
-    const Call* step = Match(Function::DISCOVER_DEVICES, Json::Object(), devices != nullptr);
+    const Call* step = Match(Function::DISCOVER_DEVICES, Value::object(), devices != nullptr);
     if (step == nullptr) {
         if (devices != nullptr) {
             *devices = nullptr;
@@ -272,14 +273,14 @@ int32_t ReplayGetTags(CallRecord& call, StReader reader, uint32_t tag_type, StTa
     if (status == 1) {
         *tags = nullptr;
     }
-    const Json* recorded = step->out.Find("tags");
+    const Value* recorded = Find(step->out, "tags");
     if (status != 1 || recorded == nullptr) {
         call.Commit();
         return status;
     }
     auto handout = NewHandout(Kind::TAG_LIST);
     auto& list = std::get<TagList>(handout->payload);
-    const size_t size = recorded->items().size();
+    const size_t size = recorded->size();
     const int64_t reader_number = state.numbers.Find(HandleKind::READER, reader);
     list.reader = reader_number > 0 ? state.readers.at(reader_number) : nullptr;
     list.records.resize(size);
@@ -288,12 +289,12 @@ int32_t ReplayGetTags(CallRecord& call, StReader reader, uint32_t tag_type, StTa
     list.tag_indexes.assign(size, -1);
     list.pointers.assign(size + 1, nullptr);
     for (size_t i = 0; i < size; ++i) {
-        const Json& entry = recorded->items()[i];
+        const Value& entry = (*recorded)[i];
         if (IntegerOf(entry, "tag") == 0) {
             continue;  // the SDK listed a NULL entry
         }
         const std::optional<std::vector<uint8_t>> id =
-            entry.Find("id")->IsNull() ? std::nullopt : BytesOf(entry.Find("id"));
+            Find(entry, "id")->is_null() ? std::nullopt : BytesOf(Find(entry, "id"));
         list.records[i].reserved = static_cast<uint32_t>(IntegerOf(entry, "reserved"));
         list.tag_indexes[i] = WorldTagFor(id);
         if (id) {
@@ -310,7 +311,7 @@ int32_t ReplayGetTags(CallRecord& call, StReader reader, uint32_t tag_type, StTa
     for (size_t i = 0; i < size; ++i) {
         if (delivered.pointers[i] != nullptr) {
             state.numbers.Assign(HandleKind::TAG, delivered.pointers[i],
-                                 IntegerOf(recorded->items()[i], "tag"));
+                                 IntegerOf((*recorded)[i], "tag"));
             state.numbers.AddTagOfList(live.Key(), delivered.pointers[i]);
         }
     }

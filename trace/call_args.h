@@ -11,21 +11,21 @@
 
 namespace korvel::trace {
 
-Json DiscoverReadersArgs(const HandleNumbers& numbers, StDevice* devices, uint32_t device_count);
+Value DiscoverReadersArgs(const HandleNumbers& numbers, StDevice* devices, uint32_t device_count);
 // FreeDevices (kind DEVICE_LIST) and FreeReaders (READER_LIST).
-Json FreeListArgs(const HandleNumbers& numbers, HandleKind kind, const void* list, uint32_t count);
-Json GetTagsArgs(const HandleNumbers& numbers, StReader reader, uint32_t tag_type);
-Json FreeTagsArgs(const HandleNumbers& numbers, StReader reader, StTag** tags, uint16_t count);
-Json ReadTagDataArgs(const HandleNumbers& numbers, StReader reader, const StTag* tag,
-                     const StAddress* address, uint8_t flags, uint8_t lock);
+Value FreeListArgs(const HandleNumbers& numbers, HandleKind kind, const void* list, uint32_t count);
+Value GetTagsArgs(const HandleNumbers& numbers, StReader reader, uint32_t tag_type);
+Value FreeTagsArgs(const HandleNumbers& numbers, StReader reader, StTag** tags, uint16_t count);
+Value ReadTagDataArgs(const HandleNumbers& numbers, StReader reader, const StTag* tag,
+                      const StAddress* address, uint8_t flags, uint8_t lock);
 // `bytes` is what the data object holds; it is shown only for a data object the SDK handed out.
-Json WriteTagDataArgs(const HandleNumbers& numbers, StReader reader, const StTag* tag,
-                      const StAddress* address, uint8_t flags, uint8_t lock, const StData* data,
-                      const Json& bytes);
-Json GetSystemParameterArgs(const HandleNumbers& numbers, StReader reader, uint32_t parameter);
-Json SetSystemParameterArgs(const HandleNumbers& numbers, StReader reader, uint32_t parameter,
-                            const StData* data, const Json& bytes);
-Json AllocateDataArgs(uint32_t size);
-Json FreeDataArgs(const HandleNumbers& numbers, const StData* data);
+Value WriteTagDataArgs(const HandleNumbers& numbers, StReader reader, const StTag* tag,
+                       const StAddress* address, uint8_t flags, uint8_t lock, const StData* data,
+                       const Value& bytes);
+Value GetSystemParameterArgs(const HandleNumbers& numbers, StReader reader, uint32_t parameter);
+Value SetSystemParameterArgs(const HandleNumbers& numbers, StReader reader, uint32_t parameter,
+                             const StData* data, const Value& bytes);
+Value AllocateDataArgs(uint32_t size);
+Value FreeDataArgs(const HandleNumbers& numbers, const StData* data);
 
 }  // namespace korvel::trace

@@ -1,21 +1,20 @@
 #include "json_line.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <unordered_set>
-
-#include "hex_digit.h"
+#include <vector>
 
 namespace korvel::trace {
 namespace {
 
 // Deep enough for any trace line; shallow enough that a hostile line cannot exhaust the stack.
-constexpr int MAX_DEPTH = 16;
+constexpr size_t MAX_DEPTH = 16;
 
-// Bytes outside UTF-8 (a path in Windows-1251, say) are written as the characters
-// U+EF80..U+EFFF, one a byte (U+EF00 + the byte), and read back as the bytes, so that every
-// line is valid UTF-8 and every text reads back unchanged. A text's own characters of that
-// range are written byte by byte the same way, so that they too read back as they were.
 constexpr uint32_t BYTE_ESCAPES = 0xEF00;
 constexpr uint32_t FIRST_BYTE_ESCAPE = BYTE_ESCAPES + 0x80;
 constexpr uint32_t LAST_BYTE_ESCAPE = BYTE_ESCAPES + 0xFF;
@@ -57,492 +56,414 @@ size_t Utf8Character(std::string_view text, uint32_t& code) {
     return length;
 }
 
-void AppendByteEscapes(std::string& out, std::string_view bytes) {
-    for (const char c : bytes) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04X",
-                      static_cast<unsigned>(BYTE_ESCAPES + static_cast<unsigned char>(c)));
-        out += escaped;
-    }
+// The UTF-8 of the byte escape of `byte` (0x80..0xFF): EE BE/BF xx.
+void AppendByteEscape(std::string& out, unsigned char byte) {
+    const uint32_t code = BYTE_ESCAPES + byte;
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
 }
 
-void AppendString(std::string& out, const std::string& text) {
-    out += '"';
+// `text` as valid UTF-8, its bytes outside UTF-8 and its own byte-escape characters escaped.
+std::string EscapedText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            uint32_t code = 0;
-            const size_t length = Utf8Character(std::string_view(text).substr(at), code);
-            if (length == 0 || IsByteEscape(code)) {
-                AppendByteEscapes(out, std::string_view(text).substr(at, length == 0 ? 1 : length));
-            } else {
-                out.append(text, at, length);
-            }
-            at += length == 0 ? 1 : length;
+        uint32_t code = 0;
+        const size_t length = Utf8Character(std::string_view(text).substr(at), code);
+        if (length != 0 && !IsByteEscape(code)) {
+            out.append(text, at, length);
+            at += length;
             continue;
         }
-        ++at;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-            out += escaped;
-        } else {
-            out += c;
+        const size_t bytes = length == 0 ? 1 : length;
+        for (size_t i = 0; i < bytes; ++i) {
+            AppendByteEscape(out, static_cast<unsigned char>(text[at + i]));
         }
+        at += bytes;
     }
-    out += '"';
+    return out;
 }
 
-void Append(std::string& out, const Json& value) {
-    switch (value.type()) {
-        case Json::Type::NULL_VALUE:
-            out += "null";
-            break;
-        case Json::Type::BOOL:
-            out += value.boolean() ? "true" : "false";
-            break;
-        case Json::Type::INTEGER:
-            out += std::to_string(value.integer());
-            break;
-        case Json::Type::STRING:
-            AppendString(out, value.string());
-            break;
-        case Json::Type::ARRAY:
-            out += '[';
-            for (size_t i = 0; i < value.items().size(); ++i) {
-                out += i == 0 ? "" : ",";
-                Append(out, value.items()[i]);
-            }
-            out += ']';
-            break;
-        case Json::Type::OBJECT:
-            out += '{';
-            for (size_t i = 0; i < value.members().size(); ++i) {
-                out += i == 0 ? "" : ",";
-                AppendString(out, value.members()[i].first);
-                out += ':';
-                Append(out, value.members()[i].second);
-            }
-            out += '}';
-            break;
-    }
-}
-
-class Parser {
-  public:
-    explicit Parser(std::string_view text) : text_(text) {}
-
-    bool ParseWhole(Json& value, std::string& error) {
-        SkipBlanks();
-        if (!ParseValue(value, 0)) {
-            error = error_;
-            return false;
-        }
-        SkipBlanks();
-        if (at_ != text_.size()) {
-            error = Where() + "text after the value";
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    std::string Where() const { return "column " + std::to_string(at_ + 1) + ": "; }
-
-    bool Fail(const std::string& what) {
-        if (error_.empty()) {
-            error_ = Where() + what;
-        }
-        return false;
-    }
-
-    void SkipBlanks() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' ||
-                                      text_[at_] == '\r' || text_[at_] == '\n')) {
-            ++at_;
-        }
-    }
-
-    bool Take(char c) {
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-
-    bool TakeWord(std::string_view word) {
-        if (text_.substr(at_, word.size()) == word) {
-            at_ += word.size();
-            return true;
-        }
-        return false;
-    }
-
-    bool ParseValue(Json& value, int depth) {
-        if (depth > MAX_DEPTH) {
-            return Fail("nested too deeply");
-        }
-        if (at_ >= text_.size()) {
-            return Fail("a value is missing");
-        }
-        const char c = text_[at_];
-        if (c == '{') {
-            return ParseObject(value, depth);
-        }
-        if (c == '[') {
-            return ParseArray(value, depth);
-        }
-        if (c == '"') {
-            std::string text;
-            if (!ParseString(text)) {
-                return false;
-            }
-            value = Json::String(std::move(text));
-            return true;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            return ParseInteger(value);
-        }
-        if (TakeWord("null")) {
-            value = Json();
-            return true;
-        }
-        if (TakeWord("true")) {
-            value = Json::Bool(true);
-            return true;
-        }
-        if (TakeWord("false")) {
-            value = Json::Bool(false);
-            return true;
-        }
-        return Fail("not a JSON value");
-    }
-
-    bool ParseObject(Json& value, int depth) {
-        ++at_;
-        value = Json::Object();
-        // The keys so far, so that a line of many members is checked in linear time.
-        std::unordered_set<std::string> keys;
-        SkipBlanks();
-        if (Take('}')) {
-            return true;
-        }
-        for (;;) {
-            SkipBlanks();
-            std::string key;
-            if (at_ >= text_.size() || text_[at_] != '"') {
-                return Fail("a member name in quotes is expected");
-            }
-            const size_t key_start = at_;
-            if (!ParseString(key)) {
-                return false;
-            }
-            if (!keys.insert(key).second) {
-                at_ = key_start;
-                return Fail("member \"" + key + "\" appears twice");
-            }
-            SkipBlanks();
-            if (!Take(':')) {
-                return Fail("':' is expected");
-            }
-            SkipBlanks();
-            Json member;
-            if (!ParseValue(member, depth + 1)) {
-                return false;
-            }
-            value.AddNew(std::move(key), std::move(member));
-            SkipBlanks();
-            if (Take('}')) {
-                return true;
-            }
-            if (!Take(',')) {
-                return Fail("',' or '}' is expected");
-            }
-        }
-    }
-
-    bool ParseArray(Json& value, int depth) {
-        ++at_;
-        value = Json::Array();
-        SkipBlanks();
-        if (Take(']')) {
-            return true;
-        }
-        for (;;) {
-            SkipBlanks();
-            Json item;
-            if (!ParseValue(item, depth + 1)) {
-                return false;
-            }
-            value.Push(std::move(item));
-            SkipBlanks();
-            if (Take(']')) {
-                return true;
-            }
-            if (!Take(',')) {
-                return Fail("',' or ']' is expected");
-            }
-        }
-    }
-
-    bool ParseInteger(Json& value) {
-        const bool negative = Take('-');
-        if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') {
-            return Fail("digits are expected");
-        }
-        uint64_t magnitude = 0;
-        const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-            const auto digit = static_cast<uint64_t>(text_[at_] - '0');
-            if (magnitude > (limit - digit) / 10) {
-                return Fail("number out of range");
-            }
-            magnitude = magnitude * 10 + digit;
-            ++at_;
-        }
-        if (at_ < text_.size() && (text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E')) {
-            return Fail("numbers in a trace are whole numbers");
-        }
-        value = Json::Integer(negative ? static_cast<int64_t>(0 - magnitude)
-                                       : static_cast<int64_t>(magnitude));
-        return true;
-    }
-
-    static void AppendUtf8(std::string& out, uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
-    // A raw character of the line (or a byte outside UTF-8, `whole` false): a byte escape
-    // becomes its byte again.
-    static void AppendCharacter(std::string& out, std::string_view raw, uint32_t code, bool whole) {
-        if (whole && IsByteEscape(code)) {
+// The bytes a read text stands for: its byte-escape characters taken back as bytes.
+std::string UnescapedText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code = 0;
+        const size_t length = Utf8Character(std::string_view(text).substr(at), code);
+        if (length != 0 && IsByteEscape(code)) {
             out += static_cast<char>(code - BYTE_ESCAPES);
         } else {
-            out += raw;
+            out.append(text, at, length == 0 ? 1 : length);
         }
+        at += length == 0 ? 1 : length;
     }
+    return out;
+}
 
-    bool ParseHex4(uint32_t& code) {
-        if (text_.size() - at_ < 4) {
-            return Fail("\\u needs four hexadecimal digits");
-        }
-        code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = HexDigitValue(text_[at_++], HexLetters::EITHER_CASE);
-            if (digit < 0) {
-                return Fail("\\u needs four hexadecimal digits");
-            }
-            code = code * 16 + static_cast<uint32_t>(digit);
-        }
-        return true;
+// A copy of `value` whose texts (and member names) are escaped.
+Value Escaped(const Value& value) {
+    if (value.is_string()) {
+        return EscapedText(value.get_ref<const std::string&>());
     }
-
-    bool ParseString(std::string& text) {
-        ++at_;
-        for (;;) {
-            if (at_ >= text_.size()) {
-                return Fail("the string is not closed");
-            }
-            if (static_cast<unsigned char>(text_[at_]) < 0x20) {
-                return Fail("a control character inside a string");
-            }
-            const char c = text_[at_];
-            if (c == '"') {
-                ++at_;
-                return true;
-            }
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                // Bytes outside UTF-8 stay as they are (traces of older writers hold them so).
-                uint32_t code = 0;
-                const size_t length = Utf8Character(text_.substr(at_), code);
-                AppendCharacter(
-                    text,
-                    length == 0 ? std::string_view(&text_[at_], 1) : text_.substr(at_, length),
-                    code, length != 0);
-                at_ += length == 0 ? 1 : length;
-                continue;
-            }
-            ++at_;
-            if (c != '\\') {
-                text += c;
-                continue;
-            }
-            if (at_ >= text_.size()) {
-                return Fail("the string is not closed");
-            }
-            const char escape = text_[at_++];
-            switch (escape) {
-                case '"':
-                case '\\':
-                case '/':
-                    text += escape;
-                    break;
-                case 'b':
-                    text += '\b';
-                    break;
-                case 'f':
-                    text += '\f';
-                    break;
-                case 'n':
-                    text += '\n';
-                    break;
-                case 'r':
-                    text += '\r';
-                    break;
-                case 't':
-                    text += '\t';
-                    break;
-                case 'u': {
-                    uint32_t code = 0;
-                    if (!ParseHex4(code)) {
-                        return false;
-                    }
-                    if (code >= 0xD800 && code < 0xDC00) {
-                        uint32_t low = 0;
-                        if (!TakeWord("\\u") || !ParseHex4(low) || low < 0xDC00 || low > 0xDFFF) {
-                            return Fail("a lone surrogate in \\u escapes");
-                        }
-                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                        return Fail("a lone surrogate in \\u escapes");
-                    }
-                    if (IsByteEscape(code)) {
-                        text += static_cast<char>(code - BYTE_ESCAPES);
-                    } else {
-                        AppendUtf8(text, code);
-                    }
-                    break;
-                }
-                default:
-                    return Fail(std::string("unknown escape \\") + escape);
-            }
+    if (value.is_array()) {
+        Value array = Value::array();
+        for (const Value& item : value) {
+            array.push_back(Escaped(item));
         }
+        return array;
+    }
+    if (value.is_object()) {
+        Value object = Value::object();
+        for (const auto& [key, member] : value.items()) {
+            object[EscapedText(key)] = Escaped(member);
+        }
+        return object;
+    }
+    return value;
+}
+
+// The line's bytes as the JSON reader takes them, with each byte outside UTF-8 (a line of an
+// older writer) handed on as its byte escape, and a count of the line's bytes read so far,
+// so that a check made while reading can say its column.
+class LineSource {
+  public:
+    explicit LineSource(std::string_view text) : text_(text) {}
+
+    bool AtEnd() const { return next_ == size_ && at_ >= text_.size(); }
+    char Current() {
+        Fill();
+        return bytes_[next_];
+    }
+    void Advance() {
+        Fill();
+        ++next_;
+    }
+    // How many bytes of the line the reader has taken (a character begun counts whole).
+    size_t Read() const { return at_; }
+    // The line's column of the reader's position `position` (counted in what it was handed).
+    size_t ColumnOf(size_t position) const {
+        size_t grown = 0;
+        for (const size_t at : escapes_) {
+            grown += at < position ? 2 : 0;
+        }
+        return position - grown;
+    }
+    std::string_view Text() const { return text_; }
+
+  private:
+    // Takes the line's next character: its bytes, or the escape of a stray byte.
+    void Fill() {
+        if (next_ < size_) {
+            return;
+        }
+        uint32_t code = 0;
+        const size_t length = Utf8Character(text_.substr(at_), code);
+        next_ = 0;
+        if (length != 0) {
+            std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(at_), length, bytes_.begin());
+            size_ = length;
+            at_ += length;
+        } else {
+            std::string escape;
+            AppendByteEscape(escape, static_cast<unsigned char>(text_[at_]));
+            std::copy(escape.begin(), escape.end(), bytes_.begin());
+            escapes_.push_back(handed_);
+            size_ = escape.size();
+            at_ += 1;
+        }
+        handed_ += size_;
     }
 
     std::string_view text_;
-    size_t at_ = 0;
+    size_t at_ = 0;  // the line's next byte not yet taken
+    std::array<char, 4> bytes_{};
+    size_t size_ = 0;  // of bytes_ taken from the line
+    size_t next_ = 0;  // the next of bytes_ to hand out
+    size_t handed_ = 0;
+    std::vector<size_t> escapes_;  // where an escape was handed out
+};
+
+// The reader's view of a LineSource: an input iterator.
+class SourceIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    explicit SourceIterator(LineSource* source = nullptr) : source_(source) {}
+    char operator*() const { return source_->Current(); }
+    SourceIterator& operator++() {
+        source_->Advance();
+        return *this;
+    }
+    bool operator==(const SourceIterator& other) const { return AtEnd() == other.AtEnd(); }
+    bool operator!=(const SourceIterator& other) const { return !(*this == other); }
+
+  private:
+    bool AtEnd() const { return source_ == nullptr || source_->AtEnd(); }
+    LineSource* source_;
+};
+
+// The reader's syntax errors in the words of the format, by what its own message says;
+// others are said as the reader says them.
+struct SyntaxText {
+    const char* nlohmann;
+    const char* ours;
+    bool at_word_start;  // said at the start of the word the reader stopped in
+};
+constexpr SyntaxText SYNTAX_TEXTS[] = {
+    {"; expected end of input", "text after the value", true},
+    {"while parsing object key", "a member name in quotes is expected", false},
+    {"while parsing object separator", "':' is expected", false},
+    {"while parsing object -", "',' or '}' is expected", false},
+    {"while parsing array -", "',' or ']' is expected", false},
+    {"invalid string: control character", "a control character inside a string", false},
+    {"invalid string: surrogate", "a lone surrogate in \\u escapes", false},
+    {"invalid literal", "not a JSON value", true},
+    {"unexpected end of input", "a value is missing", false},
+};
+
+// What an object holds, in order.
+using Members = std::vector<std::pair<const std::string, Value>>;
+
+// Builds the value as the reader goes, with the checks of the format.
+class StrictBuilder : public nlohmann::json_sax<Value> {
+  public:
+    StrictBuilder(const LineSource& source, Value& root) : source_(source), root_(root) {}
+
+    const std::string& Error() const { return error_; }
+
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool value) override { return Put(value); }
+    bool number_integer(number_integer_t value) override { return Put(value); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (value > static_cast<uint64_t>(INT64_MAX)) {
+            return OutOfRange();
+        }
+        return Put(static_cast<int64_t>(value));
+    }
+    bool number_float(number_float_t, const string_t& text) override {
+        const size_t fraction = text.find_first_of(".eE");
+        if (fraction == std::string::npos) {
+            return OutOfRange();
+        }
+        return Fail(NumberStart() + fraction, "numbers in a trace are whole numbers");
+    }
+    bool string(string_t& text) override { return Put(UnescapedText(text)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return Open(Value::object()); }
+    bool key(string_t& key) override {
+        if (!keys_.back().insert(key).second) {
+            return Fail(KeyStart(), "member \"" + key + "\" appears twice");
+        }
+        key_ = key;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(Value::array()); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& failure) override {
+        // "[json.exception.parse_error.101] parse error at line 1, column 9: what" → "what".
+        const std::string what = failure.what();
+        const size_t colon = what.find(": ", what.find("column "));
+        const std::string said = colon == std::string::npos ? what : what.substr(colon + 2);
+        const size_t column = source_.ColumnOf(position);
+        const size_t at = column == 0 ? 0 : column - 1;
+        for (const SyntaxText& text : SYNTAX_TEXTS) {
+            if (said.find(text.nlohmann) != std::string::npos) {
+                return Fail(text.at_word_start ? WordStart(at) : at, text.ours);
+            }
+        }
+        return Fail(at, said);
+    }
+
+  private:
+    bool Fail(size_t at, const std::string& what) {
+        if (error_.empty()) {
+            error_ = "column " + std::to_string(at + 1) + ": " + what;
+        }
+        return false;
+    }
+
+    // The start of the word (a literal the reader could not take) that ends at `at`.
+    size_t WordStart(size_t at) const {
+        const std::string_view text = source_.Text();
+        at = std::min(at, text.size());
+        while (at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1])) != 0) {
+            --at;
+        }
+        return at;
+    }
+
+    // The line's index where the number just read starts: the reader has read one character
+    // past it, unless the line ends there.
+    size_t NumberStart() const {
+        const std::string_view text = source_.Text();
+        size_t end = source_.Read();
+        if (end > 0 &&
+            std::string_view("0123456789+-.eE").find(text[end - 1]) == std::string_view::npos) {
+            --end;
+        }
+        size_t start = end;
+        while (start > 0 && std::string_view("0123456789+-.eE").find(text[start - 1]) !=
+                                std::string_view::npos) {
+            --start;
+        }
+        return start;
+    }
+
+    // A whole number beyond 64 bits: said at the digit that takes it out of range.
+    bool OutOfRange() {
+        const std::string_view text = source_.Text();
+        size_t at = NumberStart();
+        const bool negative = text[at] == '-';
+        at += negative ? 1 : 0;
+        const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+        uint64_t magnitude = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            const auto digit = static_cast<uint64_t>(text[at] - '0');
+            if (magnitude > (limit - digit) / 10) {
+                break;
+            }
+            magnitude = magnitude * 10 + digit;
+        }
+        return Fail(at, "number out of range");
+    }
+
+    // The line's index of the opening quote of the member name just read.
+    size_t KeyStart() const {
+        const std::string_view text = source_.Text();
+        size_t at = source_.Read() - 1;  // its closing quote
+        while (at > 0) {
+            --at;
+            size_t backslashes = 0;
+            while (at >= backslashes + 1 && text[at - backslashes - 1] == '\\') {
+                ++backslashes;
+            }
+            if (text[at] == '"' && backslashes % 2 == 0) {
+                break;
+            }
+        }
+        return at;
+    }
+
+    // Adds `value` to the innermost open container (an object's member under key_). Members go
+    // straight to the end: their names were checked for duplicates already.
+    Value* Insert(Value value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Value& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        auto& members = static_cast<Members&>(parent.get_ref<Value::object_t&>());
+        members.emplace_back(key_, std::move(value));
+        return &members.back().second;
+    }
+    bool Put(Value value) {
+        Insert(std::move(value));
+        return true;
+    }
+
+    bool Open(Value container) {
+        if (open_.size() >= MAX_DEPTH + 1) {
+            return Fail(source_.Read() - 1, "nested too deeply");
+        }
+        open_.push_back(Insert(std::move(container)));
+        keys_.emplace_back();
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        keys_.pop_back();
+        return true;
+    }
+
+    const LineSource& source_;
+    Value& root_;
+    std::vector<Value*> open_;
+    // The member names of each open object so far, so that a line of many members is checked
+    // in linear time.
+    std::vector<std::unordered_set<std::string>> keys_;
+    std::string key_;
     std::string error_;
 };
 
 }  // namespace
 
-Json Json::Bool(bool value) {
-    Json json;
-    json.type_ = Type::BOOL;
-    json.boolean_ = value;
-    return json;
-}
-
-Json Json::Integer(int64_t value) {
-    Json json;
-    json.type_ = Type::INTEGER;
-    json.integer_ = value;
-    return json;
-}
-
-Json Json::String(std::string value) {
-    Json json;
-    json.type_ = Type::STRING;
-    json.string_ = std::move(value);
-    return json;
-}
-
-Json Json::Array() {
-    Json json;
-    json.type_ = Type::ARRAY;
-    return json;
-}
-
-Json Json::Object() {
-    Json json;
-    json.type_ = Type::OBJECT;
-    return json;
-}
-
-Json& Json::Set(std::string key, Json value) {
-    for (auto& member : members_) {
-        if (member.first == key) {
-            member.second = std::move(value);
-            return *this;
+bool SameValue(const Value& a, const Value& b) {
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) {
+            return false;
         }
-    }
-    members_.emplace_back(std::move(key), std::move(value));
-    return *this;
-}
-
-Json& Json::AddNew(std::string key, Json value) {
-    members_.emplace_back(std::move(key), std::move(value));
-    return *this;
-}
-
-Json& Json::Push(Json value) {
-    items_.push_back(std::move(value));
-    return *this;
-}
-
-const Json* Json::Find(std::string_view key) const {
-    for (const auto& member : members_) {
-        if (member.first == key) {
-            return &member.second;
+        for (const auto& [key, member] : a.items()) {
+            const Value* other = Find(b, key);
+            if (other == nullptr || !SameValue(member, *other)) {
+                return false;
+            }
         }
+        return true;
     }
-    return nullptr;
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!SameValue(a[i], b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return a == b;
 }
 
-bool operator==(const Json& a, const Json& b) {
-    if (a.type_ != b.type_) {
+std::string ToLine(const Value& value) {
+    const std::string text = Escaped(value).dump(-1, ' ', false, Value::error_handler_t::replace);
+    // The byte escapes as \uEFxx, readable where a raw private-use character shows nothing.
+    std::string line;
+    line.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code = 0;
+        const size_t length = Utf8Character(std::string_view(text).substr(at), code);
+        if (length == 3 && IsByteEscape(code)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code));
+            line += escaped;
+        } else {
+            line.append(text, at, length == 0 ? 1 : length);
+        }
+        at += length == 0 ? 1 : length;
+    }
+    return line;
+}
+
+bool ParseLine(std::string_view text, Value& value, std::string& error) {
+    LineSource source(text);
+    StrictBuilder builder(source, value);
+    value = Value();
+    if (!Value::sax_parse(SourceIterator(&source), SourceIterator(), &builder,
+                          Value::input_format_t::json, true, false)) {
+        error = builder.Error().empty() ? "column 1: not a JSON value" : builder.Error();
         return false;
     }
-    switch (a.type_) {
-        case Json::Type::NULL_VALUE:
-            return true;
-        case Json::Type::BOOL:
-            return a.boolean_ == b.boolean_;
-        case Json::Type::INTEGER:
-            return a.integer_ == b.integer_;
-        case Json::Type::STRING:
-            return a.string_ == b.string_;
-        case Json::Type::ARRAY:
-            return a.items_ == b.items_;
-        case Json::Type::OBJECT:
-            return a.members_.size() == b.members_.size() &&
-                   std::all_of(a.members_.begin(), a.members_.end(), [&](const auto& member) {
-                       const Json* other = b.Find(member.first);
-                       return other != nullptr && *other == member.second;
-                   });
+    return true;
+}
+
+const Value* Find(const Value& object, std::string_view key) {
+    if (!object.is_object()) {
+        return nullptr;
     }
-    return false;
-}
-
-std::string ToLine(const Json& value) {
-    std::string out;
-    Append(out, value);
-    return out;
-}
-
-bool ParseLine(std::string_view text, Json& value, std::string& error) {
-    return Parser(text).ParseWhole(value, error);
+    const auto member = object.find(key);
+    return member == object.end() ? nullptr : &*member;
 }
 
 }  // namespace korvel::trace

@@ -60,34 +60,35 @@ std::string Quoted(std::string_view key) {
     return quoted;
 }
 
-const Json& Member(const Json& object, std::string_view key) {
-    const Json* member = object.Find(key);
+const Value& Member(const Value& object, std::string_view key) {
+    const Value* member = Find(object, key);
     if (member == nullptr) {
         Refuse(Quoted(key) + " is missing");
     }
     return *member;
 }
 
-int64_t IntegerIn(const Json& object, std::string_view key, int64_t low, int64_t high) {
-    const Json& member = Member(object, key);
-    if (!member.IsInteger() || member.integer() < low || member.integer() > high) {
+int64_t IntegerIn(const Value& object, std::string_view key, int64_t low, int64_t high) {
+    const Value& member = Member(object, key);
+    if (!member.is_number_integer() || member.get<int64_t>() < low ||
+        member.get<int64_t>() > high) {
         Refuse(Quoted(key) + " must be a whole number from " + std::to_string(low) + " to " +
                std::to_string(high));
     }
-    return member.integer();
+    return member.get<int64_t>();
 }
 
-std::vector<uint8_t> BytesIn(const Json& object, std::string_view key) {
-    std::optional<std::vector<uint8_t>> bytes = BytesOf(object.Find(key));
+std::vector<uint8_t> BytesIn(const Value& object, std::string_view key) {
+    std::optional<std::vector<uint8_t>> bytes = BytesOf(Find(object, key));
     if (!bytes) {
         Refuse("\"" + std::string(key) + "\" must be hexadecimal bytes");
     }
     return *bytes;
 }
 
-void OnlyMembers(const Json& object, std::string_view where,
+void OnlyMembers(const Value& object, std::string_view where,
                  std::initializer_list<const char*> allowed) {
-    for (const auto& [key, value] : object.members()) {
+    for (const auto& [key, value] : object.items()) {
         bool known = false;
         for (const char* name : allowed) {
             known = known || key == name;
@@ -124,14 +125,14 @@ ArgRange RangeOf(std::string_view name) {
     return {0, UINT32_HIGH};
 }
 
-void CheckArgs(const FunctionEntry& entry, const Json& args) {
-    if (!args.IsObject()) {
+void CheckArgs(const FunctionEntry& entry, const Value& args) {
+    if (!args.is_object()) {
         Refuse("\"args\" must be an object");
     }
     OnlyMembers(args, "\"args\"", entry.args);
     for (const char* name : entry.args) {
         if (std::string_view(name) == "bytes") {
-            if (args.Find(name) != nullptr) {
+            if (Find(args, name) != nullptr) {
                 BytesIn(args, name);
             }
         } else {
@@ -142,42 +143,43 @@ void CheckArgs(const FunctionEntry& entry, const Json& args) {
 }
 
 // A device or reader list: its number, and as many handles as the result counts.
-void CheckHandleList(const Json& out, const char* list_key, const char* handles_key,
+void CheckHandleList(const Value& out, const char* list_key, const char* handles_key,
                      int64_t count) {
     OnlyMembers(out, "\"out\"", {list_key, handles_key});
     const int64_t list = IntegerIn(out, list_key, 0, HANDLE_HIGH);
-    const Json& handles = Member(out, handles_key);
-    if (!handles.IsArray()) {
+    const Value& handles = Member(out, handles_key);
+    if (!handles.is_array()) {
         Refuse(std::string("\"") + handles_key + "\" must be an array");
     }
-    for (const Json& handle : handles.items()) {
-        if (!handle.IsInteger() || handle.integer() < 1 || handle.integer() > HANDLE_HIGH) {
+    for (const Value& handle : handles) {
+        if (!handle.is_number_integer() || handle.get<int64_t>() < 1 ||
+            handle.get<int64_t>() > HANDLE_HIGH) {
             Refuse(std::string("\"") + handles_key + "\" must hold handle numbers from 1");
         }
     }
-    const auto length = static_cast<int64_t>(handles.items().size());
+    const auto length = static_cast<int64_t>(handles.size());
     if (list == 0 ? (count != 0 || length != 0) : length != count) {
         Refuse(std::string("\"") + handles_key + "\" must hold one handle per device or reader " +
                "the result counts, in a list that is not 0");
     }
 }
 
-void CheckTagList(const Json& out) {
+void CheckTagList(const Value& out) {
     OnlyMembers(out, "\"out\"", {"count", "taglist", "tags"});
     const int64_t count = IntegerIn(out, "count", 0, UINT16_MAX);
-    if (out.Find("taglist") == nullptr) {
-        if (out.Find("tags") != nullptr) {
+    if (Find(out, "taglist") == nullptr) {
+        if (Find(out, "tags") != nullptr) {
             Refuse("\"tags\" without \"taglist\"");
         }
         return;
     }
     IntegerIn(out, "taglist", 1, HANDLE_HIGH);
-    const Json& tags = Member(out, "tags");
-    if (!tags.IsArray() || static_cast<int64_t>(tags.items().size()) != count) {
+    const Value& tags = Member(out, "tags");
+    if (!tags.is_array() || static_cast<int64_t>(tags.size()) != count) {
         Refuse("\"tags\" must be an array of \"count\" tags");
     }
-    for (const Json& tag : tags.items()) {
-        if (!tag.IsObject()) {
+    for (const Value& tag : tags) {
+        if (!tag.is_object()) {
             Refuse("each of \"tags\" must be an object");
         }
         // Tag 0 is a NULL entry of the list, with nothing more to say.
@@ -187,26 +189,26 @@ void CheckTagList(const Json& out) {
         }
         OnlyMembers(tag, "a tag", {"tag", "reserved", "id"});
         IntegerIn(tag, "reserved", 0, UINT32_HIGH);
-        if (!Member(tag, "id").IsNull()) {
+        if (!Member(tag, "id").is_null()) {
             BytesIn(tag, "id");
         }
     }
 }
 
 // A data object handed out: its number (0 for none) and, when there is one, its bytes.
-std::vector<uint8_t> CheckDelivered(const Json& out, const char* key, int64_t data) {
+std::vector<uint8_t> CheckDelivered(const Value& out, const char* key, int64_t data) {
     OnlyMembers(out, "\"out\"", {key, "bytes"});
     if (data != 0) {
         return BytesIn(out, "bytes");
     }
-    if (out.Find("bytes") != nullptr) {
+    if (Find(out, "bytes") != nullptr) {
         Refuse("\"bytes\" without a data object");
     }
     return {};
 }
 
 // A new data object holds the bytes asked for: a host writes that many into it.
-void CheckAllocated(const Json& out, const Json& args, int64_t data) {
+void CheckAllocated(const Value& out, const Value& args, int64_t data) {
     const size_t held = CheckDelivered(out, "", data).size();
     const int64_t size = IntegerOf(args, "size");
     if (data != 0 && held != static_cast<uint64_t>(size)) {
@@ -214,8 +216,8 @@ void CheckAllocated(const Json& out, const Json& args, int64_t data) {
     }
 }
 
-void CheckOut(Function function, const Json& out, const Json& args, int64_t result) {
-    if (!out.IsObject()) {
+void CheckOut(Function function, const Value& out, const Value& args, int64_t result) {
+    if (!out.is_object()) {
         Refuse("\"out\" must be an object");
     }
     switch (function) {
@@ -241,8 +243,8 @@ void CheckOut(Function function, const Json& out, const Json& args, int64_t resu
     }
 }
 
-Call CallFrom(const Json& line, int64_t expected_number) {
-    if (!line.IsObject()) {
+Call CallFrom(const Value& line, int64_t expected_number) {
+    if (!line.is_object()) {
         Refuse("a call must be a JSON object");
     }
     OnlyMembers(line, "the call", {"call", "fn", "args", "ret", "out", "us"});
@@ -252,9 +254,9 @@ Call CallFrom(const Json& line, int64_t expected_number) {
         Refuse("\"call\" is " + std::to_string(call.number) + ", expected " +
                std::to_string(expected_number));
     }
-    const Json& name = Member(line, "fn");
+    const Value& name = Member(line, "fn");
     const std::optional<Function> function =
-        name.IsString() ? FunctionNamed(name.string()) : std::nullopt;
+        name.is_string() ? FunctionNamed(name.get_ref<const std::string&>()) : std::nullopt;
     if (!function) {
         Refuse("\"fn\" must name one of the twelve SDK functions");
     }
@@ -269,22 +271,23 @@ Call CallFrom(const Json& line, int64_t expected_number) {
         call.result = counts ? IntegerIn(line, "ret", 0, UINT32_HIGH)
                       : data ? IntegerIn(line, "ret", 0, HANDLE_HIGH)
                              : IntegerIn(line, "ret", INT32_MIN, INT32_MAX);
-    } else if (line.Find("ret") != nullptr) {
+    } else if (Find(line, "ret") != nullptr) {
         Refuse(std::string(entry.name) + " returns nothing; \"ret\" must be left out");
     }
-    if (const Json* out = line.Find("out")) {
+    if (const Value* out = Find(line, "out")) {
         call.out = *out;
     }
     CheckOut(*function, call.out, call.args, call.result.value_or(0));
-    if (line.Find("us") != nullptr) {
+    if (Find(line, "us") != nullptr) {
         call.microseconds = IntegerIn(line, "us", 0, INT64_MAX);
     }
     return call;
 }
 
-void CheckHeader(const Json& line, Trace& trace) {
-    const Json* format = line.IsObject() ? line.Find("trace") : nullptr;
-    if (format == nullptr || !format->IsString() || format->string() != FORMAT_NAME) {
+void CheckHeader(const Value& line, Trace& trace) {
+    const Value* format = line.is_object() ? Find(line, "trace") : nullptr;
+    if (format == nullptr || !format->is_string() ||
+        format->get_ref<const std::string&>() != FORMAT_NAME) {
         Refuse("not a trace: the first line must be {\"trace\":\"" + std::string(FORMAT_NAME) +
                "\",\"version\":" + std::to_string(FORMAT_VERSION) + ",...}");
     }
@@ -293,8 +296,8 @@ void CheckHeader(const Json& line, Trace& trace) {
         Refuse("trace version " + std::to_string(version) + " is not supported (this build reads " +
                std::to_string(FORMAT_VERSION) + ")");
     }
-    if (const Json* sdk = line.Find("sdk"); sdk != nullptr && sdk->IsString()) {
-        trace.sdk = sdk->string();
+    if (const Value* sdk = Find(line, "sdk"); sdk != nullptr && sdk->is_string()) {
+        trace.sdk = sdk->get_ref<const std::string&>();
     }
 }
 
@@ -313,26 +316,26 @@ std::optional<Function> FunctionNamed(std::string_view name) {
 
 bool HasResult(Function function) { return EntryOf(function).has_result; }
 
-Json HeaderLine(const std::string& sdk) {
-    Json line = Json::Object();
-    line.Set("trace", Json::String(std::string(FORMAT_NAME)));
-    line.Set("version", Json::Integer(FORMAT_VERSION));
-    line.Set("sdk", Json::String(sdk));
+Value HeaderLine(const std::string& sdk) {
+    Value line = Value::object();
+    line["trace"] = Value(std::string(FORMAT_NAME));
+    line["version"] = Value(FORMAT_VERSION);
+    line["sdk"] = Value(sdk);
     return line;
 }
 
-Json CallLine(const Call& call) {
-    Json line = Json::Object();
-    line.Set("call", Json::Integer(call.number));
-    line.Set("fn", Json::String(FunctionName(call.function)));
-    line.Set("args", call.args);
+Value CallLine(const Call& call) {
+    Value line = Value::object();
+    line["call"] = Value(call.number);
+    line["fn"] = Value(FunctionName(call.function));
+    line["args"] = call.args;
     if (call.result) {
-        line.Set("ret", Json::Integer(*call.result));
+        line["ret"] = Value(*call.result);
     }
-    if (!call.out.members().empty()) {
-        line.Set("out", call.out);
+    if (!call.out.empty()) {
+        line["out"] = call.out;
     }
-    line.Set("us", Json::Integer(call.microseconds));
+    line["us"] = Value(call.microseconds);
     return line;
 }
 
@@ -351,7 +354,7 @@ bool ParseTrace(std::string_view text, Trace& trace, std::string& error) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) {
             continue;
         }
-        Json value;
+        Value value;
         std::string parse_error;
         if (!ParseLine(line, value, parse_error)) {
             error = "line " + std::to_string(line_number) + ": " + parse_error;
@@ -393,13 +396,14 @@ bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error) {
     return true;
 }
 
-Json BytesJson(std::span<const uint8_t> bytes) { return Json::String(korvel::HexBytesText(bytes)); }
+Value BytesJson(std::span<const uint8_t> bytes) { return Value(korvel::HexBytesText(bytes)); }
 
-std::optional<std::vector<uint8_t>> BytesOf(const Json* value) {
-    if (value == nullptr || !value->IsString() || value->string().size() % 2 != 0) {
+std::optional<std::vector<uint8_t>> BytesOf(const Value* value) {
+    if (value == nullptr || !value->is_string() ||
+        value->get_ref<const std::string&>().size() % 2 != 0) {
         return std::nullopt;
     }
-    const std::string& text = value->string();
+    const std::string& text = value->get_ref<const std::string&>();
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
@@ -413,9 +417,9 @@ std::optional<std::vector<uint8_t>> BytesOf(const Json* value) {
     return bytes;
 }
 
-int64_t IntegerOf(const Json& object, std::string_view key, int64_t fallback) {
-    const Json* member = object.Find(key);
-    return member != nullptr && member->IsInteger() ? member->integer() : fallback;
+int64_t IntegerOf(const Value& object, std::string_view key, int64_t fallback) {
+    const Value* member = Find(object, key);
+    return member != nullptr && member->is_number_integer() ? member->get<int64_t>() : fallback;
 }
 
 }  // namespace korvel::trace

@@ -44,14 +44,14 @@ bool HasResult(Function function);
 struct Call {
     int64_t number = 0;  // 1-based, in the order of the calls
     Function function = Function::DISCOVER_DEVICES;
-    Json args = Json::Object();
+    Value args = Value::object();
     std::optional<int64_t> result;  // the return value: status, count, or data number
-    Json out = Json::Object();      // what the call delivered through its result places
+    Value out = Value::object();    // what the call delivered through its result places
     int64_t microseconds = 0;       // how long the SDK took
 };
 
-Json HeaderLine(const std::string& sdk);
-Json CallLine(const Call& call);
+Value HeaderLine(const std::string& sdk);
+Value CallLine(const Call& call);
 
 struct Trace {
     std::string sdk;  // the SDK the trace was recorded from, as the recorder was told
@@ -66,10 +66,10 @@ bool ParseTrace(std::string_view text, Trace& trace, std::string& error);
 bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error);
 
 // Bytes as trace lines hold them: two upper-case hexadecimal digits a byte, no spaces.
-Json BytesJson(std::span<const uint8_t> bytes);
-std::optional<std::vector<uint8_t>> BytesOf(const Json* value);
+Value BytesJson(std::span<const uint8_t> bytes);
+std::optional<std::vector<uint8_t>> BytesOf(const Value* value);
 
 // The integer member `key` of `object`, or `fallback` when it is absent or not an integer.
-int64_t IntegerOf(const Json& object, std::string_view key, int64_t fallback = 0);
+int64_t IntegerOf(const Value& object, std::string_view key, int64_t fallback = 0);
 
 }  // namespace korvel::trace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -13,11 +12,6 @@
 #include "stapi_sim.h"
 #include "temp_dir.h"
 #include "trace_format.h"
-
-namespace korvel::trace {
-// For failed expectations: the value as a trace line shows it.
-void PrintTo(const Json& value, std::ostream* out) { *out << ToLine(value); }
-}  // namespace korvel::trace
 
 namespace {
 
@@ -100,8 +94,8 @@ class RecorderTest : public ::testing::Test {
         return calls;
     }
 
-    static korvel::trace::Json Parsed(const std::string& text) {
-        korvel::trace::Json value;
+    static korvel::trace::Value Parsed(const std::string& text) {
+        korvel::trace::Value value;
         std::string error;
         EXPECT_TRUE(korvel::trace::ParseLine(text, value, error)) << error;
         return value;
@@ -146,12 +140,12 @@ TEST_F(RecorderTest, DataTheSdkNeverHandedOutIsNamedUnknownAndNotRead) {
 
     const auto calls = ThisTestsCalls();
     ASSERT_EQ(calls.size(), 4u);
-    const korvel::trace::Json& listed = calls[0].out.Find("tags")->items()[0];
-    EXPECT_EQ(*listed.Find("id"), korvel::trace::Json::String("3074257BF719000000000001"));
+    const korvel::trace::Value& listed = calls[0].out.at("tags").at(0);
+    EXPECT_EQ(listed.at("id"), korvel::trace::Value("3074257BF719000000000001"));
     EXPECT_EQ(calls[1].function, korvel::trace::Function::WRITE_TAG_DATA);
     EXPECT_EQ(IntegerOf(calls[1].args, "tag"), IntegerOf(listed, "tag"));
     EXPECT_EQ(IntegerOf(calls[1].args, "data"), -1);
-    EXPECT_EQ(calls[1].args.Find("bytes"), nullptr);
+    EXPECT_FALSE(calls[1].args.contains("bytes"));
     EXPECT_EQ(calls[1].result, STSIM_STATUS_BAD_DATA);
     EXPECT_EQ(calls[2].args, Parsed(R"({"data":-1})"));
     EXPECT_EQ(IntegerOf(calls[3].args, "taglist"), IntegerOf(calls[0].out, "taglist"));
@@ -174,8 +168,8 @@ TEST_F(RecorderTest, AGivenBackListsTagsAreUnknownAfterwardsAndItsAddressGetsANe
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(IntegerOf(calls[2].args, "tag"), -1);
     EXPECT_EQ(IntegerOf(calls[3].out, "taglist"), IntegerOf(calls[0].out, "taglist") + 1);
-    EXPECT_EQ(IntegerOf(calls[3].out.Find("tags")->items()[0], "tag"),
-              IntegerOf(calls[0].out.Find("tags")->items()[0], "tag") + 1);
+    EXPECT_EQ(IntegerOf(calls[3].out.at("tags").at(0), "tag"),
+              IntegerOf(calls[0].out.at("tags").at(0), "tag") + 1);
 }
 
 }  // namespace

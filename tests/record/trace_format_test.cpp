@@ -12,26 +12,27 @@ namespace {
 
 using korvel::trace::HandleKind;
 using korvel::trace::HandleNumbers;
-using korvel::trace::Json;
 using korvel::trace::ParseLine;
+using korvel::trace::SameValue;
 using korvel::trace::ToLine;
+using korvel::trace::Value;
 
-Json Parsed(const std::string& text) {
-    Json value;
+Value Parsed(const std::string& text) {
+    Value value;
     std::string error;
     EXPECT_TRUE(ParseLine(text, value, error)) << text << ": " << error;
     return value;
 }
 
 TEST(TraceJson, WritesCompactLinesThatReadBackAsTheSameValue) {
-    Json line = Json::Object();
-    line.Set("fn", Json::String("quote \" backslash \\ tab \t line\n ctrl \x01 \xD0\x9C"));
-    line.Set("min", Json::Integer(INT64_MIN));
-    line.Set("max", Json::Integer(INT64_MAX));
-    line.Set("list", Json::Array().Push(Json()).Push(Json::Bool(true)).Push(Json::Integer(-1)));
-    line.Set("empty", Json::Object());
+    Value line = Value::object();
+    line["fn"] = "quote \" backslash \\ tab \t line\n ctrl \x01 \xD0\x9C";
+    line["min"] = INT64_MIN;
+    line["max"] = INT64_MAX;
+    line["list"] = Value::array({nullptr, true, -1});
+    line["empty"] = Value::object();
     const std::string text = ToLine(line);
-    EXPECT_EQ(text, R"({"fn":"quote \" backslash \\ tab \u0009 line\n ctrl \u0001 )"
+    EXPECT_EQ(text, R"({"fn":"quote \" backslash \\ tab \t line\n ctrl \u0001 )"
                     "\xD0\x9C"
                     R"(","min":-9223372036854775808,"max":9223372036854775807,)"
                     R"("list":[null,true,-1],"empty":{}})");
@@ -40,10 +41,11 @@ TEST(TraceJson, WritesCompactLinesThatReadBackAsTheSameValue) {
 }
 
 TEST(TraceJson, ReadsEscapesAndComparesObjectsWhateverTheirOrder) {
-    EXPECT_EQ(Parsed(R"("\u041c\ud83d\ude00\/")").string(), "\xD0\x9C\xF0\x9F\x98\x80/");
-    EXPECT_EQ(Parsed(R"( {"a":1, "b":[2]} )"), Parsed(R"({"b":[2],"a":1})"));
-    EXPECT_FALSE(Parsed(R"({"a":1})") == Parsed(R"({"a":1,"b":2})"));
-    EXPECT_FALSE(Parsed(R"({"a":1})") == Parsed(R"({"a":"1"})"));
+    EXPECT_EQ(Parsed(R"("\u041c\ud83d\ude00\/")").get<std::string>(), "\xD0\x9C\xF0\x9F\x98\x80/");
+    EXPECT_TRUE(SameValue(Parsed(R"( {"a":1, "b":[2]} )"), Parsed(R"({"b":[2],"a":1})")));
+    EXPECT_FALSE(SameValue(Parsed(R"({"a":1})"), Parsed(R"({"a":1,"b":2})")));
+    EXPECT_FALSE(SameValue(Parsed(R"({"a":1})"), Parsed(R"({"a":"1"})")));
+    EXPECT_FALSE(SameValue(Parsed(R"([1,2])"), Parsed(R"([2,1])")));
 }
 
 TEST(TraceJson, RefusesWhatIsNotOneValueOfTheFormat) {
@@ -52,18 +54,29 @@ TEST(TraceJson, RefusesWhatIsNotOneValueOfTheFormat) {
         const char* error;
     } cases[] = {
         {"", "column 1: a value is missing"},
+        {"tag 1", "column 1: not a JSON value"},
         {R"({"a":1} x)", "column 9: text after the value"},
         {R"({"a":1,"a":2})", "column 8: member \"a\" appears twice"},
         {"9223372036854775808", "column 19: number out of range"},
+        {"-9223372036854775809", "column 20: number out of range"},
+        {"18446744073709551616", "column 20: number out of range"},
         {"1e3", "column 2: numbers in a trace are whole numbers"},
+        {R"({"size":1.5})", "column 10: numbers in a trace are whole numbers"},
         {R"("\ud800")", "column 8: a lone surrogate in \\u escapes"},
         {"\"a\tb\"", "column 3: a control character inside a string"},
         {"[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]", "column 18: nested too deeply"},
         {R"({"a" 1})", "column 6: ':' is expected"},
+        {R"({"a":1 2})", "column 8: ',' or '}' is expected"},
         {"[1 2]", "column 4: ',' or ']' is expected"},
+        {R"({"a":1,)", "column 8: a member name in quotes is expected"},
+        // A stray byte of an older writer counts one column, though read as its escape.
+        {"\"\xCF\" x", "column 5: text after the value"},
+        {R"("\q")",
+         "column 3: syntax error while parsing value - invalid string: forbidden "
+         "character after backslash; last read: '\"\\q'"},
     };
     for (const auto& test : cases) {
-        Json value;
+        Value value;
         std::string error;
         EXPECT_FALSE(ParseLine(test.text, value, error)) << test.text;
         EXPECT_EQ(error, test.error) << test.text;
@@ -77,13 +90,13 @@ TEST(TraceJson, ReadsALineOfManyMembersAndFindsTheDuplicateAtItsEnd) {
         text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     }
     const std::string distinct = text.substr(0, text.size() - 1) + "}";
-    const Json value = Parsed(distinct);
-    ASSERT_EQ(value.members().size(), 100000u);
-    EXPECT_EQ(value.members().back().first, "m99999");
-    EXPECT_EQ(value.Find("m99999")->integer(), 99999);
+    const Value value = Parsed(distinct);
+    ASSERT_EQ(value.size(), 100000u);
+    EXPECT_EQ(value.items().begin().key(), "m0");
+    EXPECT_EQ(value.at("m99999"), 99999);
 
     const std::string twice = text + "\"m0\":0}";
-    Json refused;
+    Value refused;
     std::string error;
     EXPECT_FALSE(ParseLine(twice, refused, error));
     EXPECT_EQ(error, "column " + std::to_string(text.size() + 1) + ": member \"m0\" appears twice");

@@ -15,9 +15,10 @@ namespace korvel::tool {
 namespace {
 
 using trace::Call;
+using trace::Find;
 using trace::Function;
 using trace::IntegerOf;
-using trace::Json;
+using trace::Value;
 
 // "reader#1", "NULL", "unknown taglist".
 std::string Handle(std::string_view kind, int64_t number) {
@@ -30,7 +31,7 @@ std::string Handle(std::string_view kind, int64_t number) {
     return std::string(kind) + "#" + std::to_string(number);
 }
 
-std::string Handle(const Json& object, std::string_view kind) {
+std::string Handle(const Value& object, std::string_view kind) {
     return Handle(kind, IntegerOf(object, kind, -1));
 }
 
@@ -39,8 +40,8 @@ std::string Bytes(const std::vector<uint8_t>& bytes) {
     return bytes.empty() ? "(0 bytes)" : HexBytesText(bytes, " ");
 }
 
-std::vector<uint8_t> BytesIn(const Json& object) {
-    return trace::BytesOf(object.Find("bytes")).value_or(std::vector<uint8_t>{});
+std::vector<uint8_t> BytesIn(const Value& object) {
+    return trace::BytesOf(Find(object, "bytes")).value_or(std::vector<uint8_t>{});
 }
 
 // The calendar date `days` days after 2006-01-01, the sign record's epoch.
@@ -81,9 +82,9 @@ class TraceText {
 
   private:
     std::string Tag(int64_t number) const;
-    std::string BlockArgs(const Json& args) const;
+    std::string BlockArgs(const Value& args) const;
     // The sign record, when this block completes one for its tag.
-    std::optional<std::string> SignRecord(const Json& args, bool is_write,
+    std::optional<std::string> SignRecord(const Value& args, bool is_write,
                                           const std::vector<uint8_t>& bytes);
 
     std::map<int64_t, std::optional<std::vector<uint8_t>>> ids_;  // by tag number
@@ -103,7 +104,7 @@ std::string TraceText::Tag(int64_t number) const {
            (id->second ? " " + HexBytesText(*id->second) : std::string(" (no ID record)"));
 }
 
-std::string TraceText::BlockArgs(const Json& args) const {
+std::string TraceText::BlockArgs(const Value& args) const {
     const int64_t start = IntegerOf(args, "start", -1);
     const std::string address = start < 0 ? "address NULL"
                                           : "block " + std::to_string(start) + " x" +
@@ -113,7 +114,7 @@ std::string TraceText::BlockArgs(const Json& args) const {
            std::to_string(IntegerOf(args, "lock"));
 }
 
-std::optional<std::string> TraceText::SignRecord(const Json& args, bool is_write,
+std::optional<std::string> TraceText::SignRecord(const Value& args, bool is_write,
                                                  const std::vector<uint8_t>& bytes) {
     const int64_t tag = IntegerOf(args, "tag", -1);
     const int64_t start = IntegerOf(args, "start", -1);
@@ -139,8 +140,8 @@ std::optional<std::string> TraceText::SignRecord(const Json& args, bool is_write
 }
 
 std::vector<std::string> TraceText::Lines(const Call& call) {
-    const Json& args = call.args;
-    const Json& out = call.out;
+    const Value& args = call.args;
+    const Value& out = call.out;
     const int64_t result = call.result.value_or(0);
     std::string text = std::string(trace::FunctionName(call.function)) + "(";
     std::string delivered;
@@ -156,10 +157,10 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
             const char* list = devices ? "devicelist" : "readerlist";
             if (IntegerOf(out, list) != 0) {
                 delivered = " " + Handle(out, list) + " [";
-                const Json* entries = out.Find(devices ? "devices" : "readers");
-                for (size_t i = 0; entries != nullptr && i < entries->items().size(); ++i) {
+                const Value* entries = Find(out, devices ? "devices" : "readers");
+                for (size_t i = 0; entries != nullptr && i < entries->size(); ++i) {
                     delivered += (i == 0 ? "" : ", ") + Handle(devices ? "device" : "reader",
-                                                               entries->items()[i].integer());
+                                                               (*entries)[i].get<int64_t>());
                 }
                 delivered += "]";
             }
@@ -177,16 +178,16 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
                           static_cast<unsigned long long>(IntegerOf(args, "type")));
             text += Handle(args, "reader") + ", " + type;
             delivered = " count=" + std::to_string(IntegerOf(out, "count"));
-            if (const Json* tags = out.Find("tags")) {
+            if (const Value* tags = Find(out, "tags")) {
                 delivered += " " + Handle(out, "taglist");
-                for (const Json& tag : tags->items()) {
+                for (const Value& tag : tags->get_ref<const Value::array_t&>()) {
                     const int64_t number = IntegerOf(tag, "tag");
                     if (number == 0) {
                         more.push_back("NULL entry");
                         continue;
                     }
                     ids_[number] =
-                        tag.Find("id")->IsNull() ? std::nullopt : trace::BytesOf(tag.Find("id"));
+                        Find(tag, "id")->is_null() ? std::nullopt : trace::BytesOf(Find(tag, "id"));
                     more.push_back(Tag(number));
                 }
             }
