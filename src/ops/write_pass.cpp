@@ -20,10 +20,11 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
     LogLine("WriteTag");
     enum class Outcome { NOT_FOUND, WRITTEN, WRITE_FAILED };
     Outcome outcome = Outcome::NOT_FOUND;
-    const std::string_view wanted(wanted_id);
+    const WantedIdBytes wanted(wanted_id);
     const ScanOutcome scan =
         InventoryScan(WRITE_PASS_LINES, [&](StTag* tag, const std::string& id_text) {
-            if (!MatchesWantedId(id_text, wanted)) {
+            // An accepted entry has its ID bytes: the prefix was found in them.
+            if (!wanted.Matches(tag->id->bytes, tag->id->length)) {
                 LogLine("Found not wanted tag.");
                 return WalkStep::GO_ON;
             }

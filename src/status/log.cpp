@@ -24,25 +24,52 @@ void WriteUnwritten() {
 
 constexpr std::string_view LINE_START = "** ";
 
-}  // namespace
+// Copies a line's part. Parts are mostly short (a tag's ID text, a fixed phrase): up to 32
+// bytes are moved in two overlapping pieces of fixed size, which the compiler does in place of
+// a call, and only longer parts go through memcpy.
+inline void CopyPart(char* out, std::string_view part) {
+    const char* in = part.data();
+    const std::size_t n = part.size();
+    if (n >= 16 && n <= 32) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = in[i];
+        }
+    } else {
+        std::memcpy(out, in, n);
+    }
+}
 
-void LogLine(std::string_view text) { LogLine({text}); }
+// A line longer than the whole buffer, such as a tag ID of thousands of bytes, is put together
+// on its own, still to be written with one call.
+void WriteLongLine(const std::string_view* parts, std::size_t count) {
+    WriteUnwritten();
+    std::string line(LINE_START);
+    for (std::size_t i = 0; i < count; ++i) {
+        line.append(parts[i]);
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
 
-void LogLine(std::initializer_list<std::string_view> parts) {
+// The line of `count` parts behind the held lines. A template, so that the usual lines of one
+// to three parts get loops of known length: a scan logs one or two lines per tag.
+template <std::size_t COUNT>
+void PutLine(const std::string_view* parts, std::size_t count = COUNT) {
     std::size_t length = LINE_START.size() + 1;
-    for (std::string_view part : parts) {
-        length += part.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        length += parts[i].size();
     }
     if (length > HELD_LINES_LIMIT) {
-        // A line longer than the whole buffer, such as a tag ID of thousands of bytes, is put
-        // together on its own, still to be written with one call.
-        WriteUnwritten();
-        std::string line(LINE_START);
-        for (std::string_view part : parts) {
-            line.append(part);
-        }
-        line.push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        WriteLongLine(parts, count);
         return;
     }
     if (unwritten_size + length > HELD_LINES_LIMIT) {
@@ -51,14 +78,34 @@ void LogLine(std::initializer_list<std::string_view> parts) {
     char* out = unwritten + unwritten_size;
     std::memcpy(out, LINE_START.data(), LINE_START.size());
     out += LINE_START.size();
-    for (std::string_view part : parts) {
-        std::memcpy(out, part.data(), part.size());
-        out += part.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        CopyPart(out, parts[i]);
+        out += parts[i].size();
     }
     *out = '\n';
     unwritten_size += length;
     if (holders == 0) {
         WriteUnwritten();
+    }
+}
+
+}  // namespace
+
+void LogLine(std::string_view text) { PutLine<1>(&text); }
+
+void LogLine(std::initializer_list<std::string_view> parts) {
+    switch (parts.size()) {
+        case 1:
+            PutLine<1>(parts.begin());
+            return;
+        case 2:
+            PutLine<2>(parts.begin());
+            return;
+        case 3:
+            PutLine<3>(parts.begin());
+            return;
+        default:
+            PutLine<0>(parts.begin(), parts.size());
     }
 }
 

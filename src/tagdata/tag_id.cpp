@@ -1,10 +1,5 @@
 #include "tagdata/tag_id.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-
-#include "hex.h"
 #include "hex_digit.h"
 
 namespace korvel {
@@ -15,24 +10,7 @@ std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count) {
     return text;
 }
 
-void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::uint32_t count) {
-    if (bytes == nullptr) {
-        text.clear();
-        return;
-    }
-    // The IDs of one field mostly have one length: the text keeps its size from entry to entry
-    // and is only written over.
-    text.resize(std::size_t{count} * 2);
-    WriteHexBytes(text.data(), std::span(bytes, count));
-}
-
 bool HasAcceptedPrefix(std::string_view id_text) { return id_text.starts_with(AcceptedPrefix); }
-
-bool HasAcceptedPrefix(const std::uint8_t* bytes, std::uint32_t count) {
-    static constexpr std::array<std::uint8_t, 6> PREFIX_BYTES = {KORVEL_ACCEPTED_PREFIX_BYTES};
-    return bytes != nullptr && count >= PREFIX_BYTES.size() &&
-           std::equal(PREFIX_BYTES.begin(), PREFIX_BYTES.end(), bytes);
-}
 
 WantedIdBytes::WantedIdBytes(std::string_view wanted_id) {
     if (wanted_id.size() % 2 != 0) {
@@ -49,13 +27,6 @@ WantedIdBytes::WantedIdBytes(std::string_view wanted_id) {
         }
         bytes_.push_back(static_cast<char>(high * 16 + low));
     }
-}
-
-bool WantedIdBytes::Matches(const std::uint8_t* bytes, std::uint32_t count) const {
-    if (!possible_ || count != bytes_.size()) {
-        return false;
-    }
-    return count == 0 || std::memcmp(bytes, bytes_.data(), count) == 0;
 }
 
 bool MatchesWantedId(std::string_view id_text, const char* wanted_id) {

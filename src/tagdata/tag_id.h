@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "korvel_build_config.h"
+#include "hex.h"
 
 namespace korvel {
 
@@ -17,13 +20,30 @@ static_assert(AcceptedPrefix.size() == 12, "the accepted prefix names exactly si
 
 // Two upper-case hexadecimal digits per ID byte, in byte order, with no separators.
 std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count);
+
 // The same into `text`, whose storage is reused: a scan formats every tag's text into one.
-void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::uint32_t count);
+// Inline, as the scans call it once per entry of lists of up to 65535.
+inline void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::uint32_t count) {
+    if (bytes == nullptr) {
+        text.clear();
+        return;
+    }
+    // The IDs of one field mostly have one length: the text keeps its size from entry to entry
+    // and is only written over.
+    text.resize(std::size_t{count} * 2);
+    WriteHexBytes(text.data(), std::span(bytes, count));
+}
 
 // True when the text starts with AcceptedPrefix; shorter texts never do.
 bool HasAcceptedPrefix(std::string_view id_text);
+
 // The same for the ID bytes the text would be made of: the first six are the prefix's.
-bool HasAcceptedPrefix(const std::uint8_t* bytes, std::uint32_t count);
+inline bool HasAcceptedPrefix(const std::uint8_t* bytes, std::uint32_t count) {
+    static constexpr std::uint8_t PREFIX_BYTES[] = {KORVEL_ACCEPTED_PREFIX_BYTES};
+    static_assert(sizeof PREFIX_BYTES == 6);
+    return bytes != nullptr && count >= sizeof PREFIX_BYTES &&
+           std::memcmp(bytes, PREFIX_BYTES, sizeof PREFIX_BYTES) == 0;
+}
 
 // A wanted ID as the ID bytes whose text it is, so that a scan can compare each entry's bytes
 // and make the text of the match only. An ID text equals the wanted ID exactly when the
@@ -32,7 +52,10 @@ bool HasAcceptedPrefix(const std::uint8_t* bytes, std::uint32_t count);
 class WantedIdBytes {
   public:
     explicit WantedIdBytes(std::string_view wanted_id);
-    bool Matches(const std::uint8_t* bytes, std::uint32_t count) const;
+    bool Matches(const std::uint8_t* bytes, std::uint32_t count) const {
+        return possible_ && count == bytes_.size() &&
+               (count == 0 || std::memcmp(bytes, bytes_.data(), count) == 0);
+    }
 
   private:
     std::string bytes_;  // a 12-byte ID stays in the string's own buffer
