@@ -1,5 +1,7 @@
 #include "ops/tag_date_list.h"
 
+#include <functional>
+
 namespace korvel {
 
 namespace {
@@ -8,32 +10,44 @@ constexpr std::size_t INITIAL_SLOTS = 32;
 
 }  // namespace
 
-TagDateList::TagDateList() : slots_(INITIAL_SLOTS, NO_PAIR) {}
+TagDateList::TagDateList() : slots_(INITIAL_SLOTS) {}
 
-std::size_t TagDateList::SlotOf(std::string_view id_text) const {
+std::size_t TagDateList::SlotOf(std::string_view id_text, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(id_text)&mask;
-    while (slots_[slot] != NO_PAIR && (*this)[slots_[slot]].id_text != id_text) {
+    std::size_t slot = hash & mask;
+    while (slots_[slot].position != NO_PAIR &&
+           (slots_[slot].hash != hash || (*this)[slots_[slot].position].id_text != id_text)) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
 void TagDateList::GrowIndex() {
-    slots_.assign(slots_.size() * 2, NO_PAIR);
-    for (std::uint32_t position = 0; position < Count(); ++position) {
-        slots_[SlotOf((*this)[position].id_text)] = position;
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& entry : old) {
+        if (entry.position == NO_PAIR) {
+            continue;
+        }
+        // The texts are distinct: the first empty slot is the entry's.
+        std::size_t slot = entry.hash & mask;
+        while (slots_[slot].position != NO_PAIR) {
+            slot = (slot + 1) & mask;
+        }
+        slots_[slot] = entry;
     }
 }
 
 void TagDateList::PutTagDate(std::string_view id_text, std::string_view date_text) {
-    const std::size_t slot = SlotOf(id_text);
-    if (slots_[slot] != NO_PAIR) {
-        (*this)[slots_[slot]].date_text.assign(date_text);
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(id_text));
+    const std::size_t slot = SlotOf(id_text, hash);
+    if (slots_[slot].position != NO_PAIR) {
+        (*this)[slots_[slot].position].date_text.assign(date_text);
         return;
     }
     Append(TextPair{std::string(id_text), std::string(date_text)});
-    slots_[slot] = Count() - 1;
+    slots_[slot] = {Count() - 1, hash};
     if (std::size_t{Count()} * 2 > slots_.size()) {
         GrowIndex();
     }

@@ -37,13 +37,21 @@ class TagDateList : public GrowArray<TextPair> {
 
     static constexpr std::uint32_t NO_PAIR = UINT32_MAX;
 
+    // A pair's position with the hash of its ID text: probing compares hashes first and reads a
+    // pair's text only when they agree, and growing the index needs no text at all. A list of
+    // a full field is megabytes, and each text read there is a cache miss.
+    struct Slot {
+        std::uint32_t position = NO_PAIR;
+        std::uint32_t hash = 0;
+    };
+
     // Open addressing with linear probing over a power-of-two table at most half full: the
     // slot that holds the position of the pair with this ID text, or the empty slot where it
     // would go.
-    std::size_t SlotOf(std::string_view id_text) const;
+    std::size_t SlotOf(std::string_view id_text, std::uint32_t hash) const;
     void GrowIndex();
 
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace korvel

@@ -14,11 +14,22 @@ namespace {
 inline constexpr std::uint32_t CLEARED_RECORD_SIZE = 10;
 inline constexpr std::size_t CHECKED_ID_CHARACTERS = 24;
 
-// The value of the upper-case hex digit at `index`; 0 past the end or for any other character,
-// lower-case letters included.
+// The value of every character as an upper-case hex digit, 0 for any other character
+// (lower-case letters included): a survey works out the check byte of every tag it reads.
+struct DigitValues {
+    std::uint8_t values[256];
+    constexpr DigitValues() : values() {
+        for (unsigned c = 0; c < 256; ++c) {
+            const int value = HexDigitValue(static_cast<char>(c), HexLetters::UPPER_CASE);
+            values[c] = static_cast<std::uint8_t>(value < 0 ? 0 : value);
+        }
+    }
+};
+inline constexpr DigitValues DIGIT_VALUES;
+
+// The value of the upper-case hex digit at `index`; 0 past the end or for any other character.
 std::uint8_t DigitAt(std::string_view text, std::size_t index) {
-    const int value = index < text.size() ? HexDigitValue(text[index], HexLetters::UPPER_CASE) : -1;
-    return static_cast<std::uint8_t>(value < 0 ? 0 : value);
+    return index < text.size() ? DIGIT_VALUES.values[static_cast<unsigned char>(text[index])] : 0;
 }
 
 }  // namespace
@@ -57,6 +68,15 @@ void BuildSignRecord(ByteArray& record, std::string_view id_text, std::uint32_t 
 
 std::uint8_t CheckByte(const ByteArray& record, std::string_view id_text) {
     std::uint8_t check = RecordByte(record, 0) ^ RecordByte(record, 1) ^ RecordByte(record, 2);
+    if (id_text.size() >= CHECKED_ID_CHARACTERS) {
+        // The usual case, a 96-bit ID or longer: no position to test against the end.
+        for (std::size_t i = 0; i < CHECKED_ID_CHARACTERS; i += 2) {
+            check ^= static_cast<std::uint8_t>(
+                DIGIT_VALUES.values[static_cast<unsigned char>(id_text[i])] * 16 +
+                DIGIT_VALUES.values[static_cast<unsigned char>(id_text[i + 1])]);
+        }
+        return check;
+    }
     for (std::size_t i = 0; i < CHECKED_ID_CHARACTERS; i += 2) {
         check ^= static_cast<std::uint8_t>(DigitAt(id_text, i) * 16 + DigitAt(id_text, i + 1));
     }
