@@ -466,6 +466,22 @@ TEST_F(SiteRecording, ATraceCutShortIsRemovedAndFailsTheRecording) {
     EXPECT_FALSE(std::filesystem::exists(trace_path));
 }
 
+// fixtures/survey.trace: `korvel --record ... survey` on the built-in field, as the recorder
+// wrote it before trace lines were nlohmann's JSON, its "sdk" a Windows-1251 path written raw.
+TEST_F(SiteRecording, ATraceOfTheEarlierWriterStillReplaysAndShows) {
+    const std::string fixture = std::string(KORVEL_RECORD_FIXTURES) + "/survey.trace";
+    const ToolRun replayed = RunKorvel({"--replay", fixture, "survey"});
+    EXPECT_EQ(replayed.exit_code, 0) << Describe(replayed);
+    EXPECT_EQ(replayed.err, "");
+    EXPECT_EQ(Lines(replayed.out).size(), 5u) << replayed.out;
+
+    const ToolRun shown = RunKorvel({"trace", "show", fixture});
+    EXPECT_EQ(shown.exit_code, 0) << Describe(shown);
+    EXPECT_EQ(Lines(shown.out).front(),
+              "trace of /opt/\\xCF\\xF0\\xEE\\xE3\\xF0\\xE0\\xEC\\xEC\\xFB/libstapi.so: 139 calls");
+    EXPECT_EQ(ReadTrace(fixture).sdk, "/opt/\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB/libstapi.so");
+}
+
 TEST_F(SiteRecording, WithoutTheRealSdkEveryCallFailsAndThatIsSaidOnce) {
     const std::string trace_path = (dir_.Path() / "site.trace").string();
     ToolCall call{{"--open-attempts", "3", "version"}, "", RecordingEnvironment(trace_path)};

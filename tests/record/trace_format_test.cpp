@@ -112,6 +112,8 @@ TEST(TraceJson, WritesBytesOutsideUtf8AsEscapesThatReadBackUnchanged) {
                     R"(\uEFCF\uEFF0\uEFEE\uEFE3\uEFF0\uEFE0\uEFEC\uEFEC\uEFFB\\stapi.dll )"
                     R"(\uEFEE\uEFBE\uEF80 )"
                     "\xD0\x9C\"}");
+    // Valid UTF-8 JSON for any reader: nlohmann's default parse refuses anything else.
+    EXPECT_TRUE(nlohmann::json::accept(line));
     korvel::trace::Trace trace;
     std::string error;
     ASSERT_TRUE(korvel::trace::ParseTrace(line + "\n", trace, error)) << error;
