@@ -14,11 +14,8 @@
 #ifndef KORVEL_H
 #define KORVEL_H
 
-#ifdef __cplusplus
-#include <cstdint>
-#else
+/* <stdint.h> in C and C++ alike: it is the one a compiler ships even without its C++ library. */
 #include <stdint.h>
-#endif
 
 #if defined(KORVEL_BUILDING_LIBRARY)
 #if defined(_WIN32)
@@ -96,16 +93,21 @@ KORVEL_API int ReadTags(char* buffer, int attempts) KORVEL_NOEXCEPT;
 #ifdef __cplusplus
 }
 
-/* On Windows a C++ compiler of the Microsoft ABI decorates WriteTag as KORVEL_WRITETAG_SYMBOL
- * by itself. A GCC or Clang host is given that name and reaches it through the import
- * library's thunk, since it cannot spell a dllimport of it; the library itself defines WriteTag
- * under its own compiler's name, and its .def file exports that as the decorated one. */
-#if defined(_WIN32) && defined(__GNUC__) && !defined(KORVEL_BUILDING_LIBRARY) && \
-    !defined(KORVEL_STATIC)
-#define KORVEL_STRINGIFY_(x) #x
-#define KORVEL_STRINGIFY(x) KORVEL_STRINGIFY_(x)
+/* On Windows a C++ compiler of the Microsoft ABI decorates WriteTag by itself: the 32-bit one as
+ * KORVEL_WRITETAG_SYMBOL, the name the DLL exports, the 64-bit one as `?WriteTag@@YAHPEADK@Z`,
+ * which Korvel.lib leads to that same export. A GCC or Clang host of mingw-w64 cannot spell a
+ * dllimport of a decorated name: it is given the exported name itself as the symbol (with no C
+ * prefix, as Korvel.lib names it) and calls it through the import library's thunk. The library
+ * defines WriteTag under its own compiler's name, which its .def file exports as the decorated
+ * one. */
+#if defined(__MINGW32__) && !defined(KORVEL_BUILDING_LIBRARY) && !defined(KORVEL_STATIC)
+#if defined(__clang__)
+int WriteTag(char* wanted_id, korvel_mark_t mark) KORVEL_NOEXCEPT __asm__(KORVEL_WRITETAG_SYMBOL);
+#else
+/* GCC hands the label to the assembler as it is, which takes no '?' in a bare symbol. */
 int WriteTag(char* wanted_id, korvel_mark_t mark) KORVEL_NOEXCEPT
-    __asm__("\"" KORVEL_STRINGIFY(__USER_LABEL_PREFIX__) "?WriteTag@@YAHPADK@Z\"");
+    __asm__("\"" KORVEL_WRITETAG_SYMBOL "\"");
+#endif
 #else
 KORVEL_API int WriteTag(char* wanted_id, korvel_mark_t mark) KORVEL_NOEXCEPT;
 #endif
