@@ -1,0 +1,36 @@
+# Builds a host written in another language with that language's compiler and runs it, as the
+# host's author would:
+#   cmake -DBINARY=dir -DEXIT=code -P language_host.cmake -- compile command... -- command...
+# BINARY is emptied first and both commands run in it. Fails unless the compiler succeeds and
+# the command exits with EXIT; the command's output is the test's output.
+cmake_minimum_required(VERSION 3.25)
+set(compile)
+set(command)
+set(part none)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(index RANGE ${last})
+    set(argument "${CMAKE_ARGV${index}}")
+    if(argument STREQUAL "--")
+        if(part STREQUAL "none")
+            set(part compile)
+        else()
+            set(part command)
+        endif()
+    elseif(part STREQUAL "compile")
+        list(APPEND compile "${argument}")
+    elseif(part STREQUAL "command")
+        list(APPEND command "${argument}")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE ${BINARY})
+file(MAKE_DIRECTORY ${BINARY})
+execute_process(COMMAND ${compile} WORKING_DIRECTORY ${BINARY}
+    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${compile} failed:\n${output}")
+endif()
+execute_process(COMMAND ${command} WORKING_DIRECTORY ${BINARY} RESULT_VARIABLE result)
+if(NOT result STREQUAL "${EXIT}")
+    message(FATAL_ERROR "${command} exited with ${result}, not ${EXIT}")
+endif()
