@@ -1,39 +1,64 @@
 #!/usr/bin/env bash
-# Windows: Korvel.dll, stapi.dll, korvel.exe and the tests cross-built with mingw-w64. The
-# x86_64 tests run under Wine in a throwaway prefix inside the build folder; the i686 build is
-# checked by its export and import tables, since 32-bit Wine is too large an install for CI.
-# packages: cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
+# Windows: Korvel.dll, stapi.dll, korvel.exe and the tests cross-built with mingw-w64 for
+# x86_64 and i686, and run under Wine (the i686 ones under its 32-bit half, which needs the i386
+# architecture): the Windows suites, the one host built by clang-cl and lld-link (the Microsoft
+# ABI) and by mingw-w64's GCC and Clang, and korvel.exe's demo against the Linux tool's. Then
+# both zips, unpacked and tried.
+# packages: cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm
+# architectures: i386
 set -euo pipefail
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml=
-export WINEPREFIX="$PWD/build/windows-x64/wineprefix"
+# One prefix for both builds: a 64-bit prefix runs the 32-bit programs too.
+export WINEPREFIX="$PWD/build/windows-wineprefix"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
+unpacked=$(mktemp -d)
 cleanup() {
     wineserver --kill 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$unpacked"
 }
 trap cleanup EXIT
-# One Wine server and session for the whole stage, started apart from any test so that Wine's
-# own background processes hold no test's output open: programs then never race a server that
-# is shutting down between two tests.
+# One Wine server for the whole stage, started apart from any test so that it holds no test's
+# output open: programs then never race a server that is shutting down between two tests. The
+# prefix itself is made by the first program the build runs (wine-run.sh), as on a developer's
+# machine, but under a server that never ends: that is how a prefix that waits for its
+# server's end would hang the stage.
 wineserver --persistent </dev/null >/dev/null 2>&1
-wineboot --init </dev/null >/dev/null 2>&1
 
-cmake --preset windows-x64
-cmake --build --preset windows-x64 -j "$KORVEL_JOBS"
-ctest --preset windows-x64 -j "$KORVEL_JOBS"
+# The Linux tool the demos are compared with (stage 10 has built it already).
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$KORVEL_JOBS" --target korvel
+build/ci/bin/korvel demo >"$unpacked/linux-demo.txt"
 
-# korvel.exe's demo says what the Linux build's says (stage 10 built it), line for line: only
-# the line ends differ, CRLF being Windows' own.
-if [ -x build/ci/bin/korvel ]; then
-    diff <(build/ci/bin/korvel demo) \
-        <(build/windows-x64/wine-run.sh build/windows-x64/bin/korvel.exe demo | tr -d '\r')
-    echo "korvel.exe demo: the same lines as on Linux"
-fi
+for arch in x64 x86; do
+    build=build/windows-$arch
+    start=$SECONDS
+    echo "--- windows-$arch"
+    cmake --preset windows-$arch -DKORVEL_WINEPREFIX="$WINEPREFIX"
+    cmake --build --preset windows-$arch -j "$KORVEL_JOBS"
+    ctest --preset windows-$arch -j "$KORVEL_JOBS"
 
-cmake --preset windows-x86
-cmake --build --preset windows-x86 -j "$KORVEL_JOBS" --target Korvel stapi
-cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY=build/windows-x86/bin/Korvel.dll \
-    -DSDK=build/windows-x86/bin/stapi.dll -P tests/windows/check_dll_tables.cmake
+    # korvel.exe's demo says what the Linux build's says, line for line: only the line ends
+    # differ, CRLF being Windows' own.
+    diff "$unpacked/linux-demo.txt" <("$build/wine-run.sh" "$build/bin/korvel.exe" demo | tr -d '\r')
+    echo "korvel.exe demo ($arch): the same lines as on Linux"
+
+    # The zip holds the DLLs (stripped), the header and the import library the tests linked,
+    # and its DLLs serve the Microsoft-ABI host.
+    rm -rf "$build/packages"
+    (cd "$build" && cpack -G ZIP >/dev/null)
+    zip=$(ls "$build"/packages/korvel-*.zip)
+    (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
+    root=$(ls -d "$unpacked"/korvel-*-win*)
+    ls "$root/bin/Korvel.dll" "$root/bin/stapi.dll" "$root/bin/korvel.exe" >/dev/null
+    cmp "$root/lib/Korvel.lib" "$build/lib/Korvel.lib"
+    cmp "$root/include/korvel.h" include/korvel.h
+    cp "$build/bin/msvc_abi_host.exe" "$root/bin/"
+    "$build/wine-run.sh" "$root/bin/msvc_abi_host.exe" | tr -d '\r' |
+        grep -x "round trip passed" >/dev/null
+    echo "$(basename "$zip"): unpacked; the Microsoft-ABI host runs on its DLLs"
+    rm -rf "$root"
+    echo "--- windows-$arch: built, tested and packed in $((SECONDS - start)) s"
+done
