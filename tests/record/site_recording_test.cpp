@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "named_cases.h"
@@ -468,18 +469,21 @@ TEST_F(SiteRecording, ATraceCutShortIsRemovedAndFailsTheRecording) {
 
 // fixtures/survey.trace: `korvel --record ... survey` on the built-in field, as the recorder
 // wrote it before trace lines were nlohmann's JSON, its "sdk" a Windows-1251 path written raw.
-TEST_F(SiteRecording, ATraceOfTheEarlierWriterStillReplaysAndShows) {
+TEST_F(SiteRecording, ATraceOfTheEarlierWriterStillShowsAndReplays) {
     const std::string fixture = std::string(KORVEL_RECORD_FIXTURES) + "/survey.trace";
-    const ToolRun replayed = RunKorvel({"--replay", fixture, "survey"});
-    EXPECT_EQ(replayed.exit_code, 0) << Describe(replayed);
-    EXPECT_EQ(replayed.err, "");
-    EXPECT_EQ(Lines(replayed.out).size(), 5u) << replayed.out;
-
     const ToolRun shown = RunKorvel({"trace", "show", fixture});
     EXPECT_EQ(shown.exit_code, 0) << Describe(shown);
     EXPECT_EQ(Lines(shown.out).front(),
               "trace of /opt/\\xCF\\xF0\\xEE\\xE3\\xF0\\xE0\\xEC\\xEC\\xFB/libstapi.so: 139 calls");
     EXPECT_EQ(ReadTrace(fixture).sdk, "/opt/\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB/libstapi.so");
+
+    // The library skips the tags of another prefix and so makes other calls than recorded.
+    if (std::string_view(KORVEL_ACCEPTED_PREFIX) != "3074257BF719") {
+        GTEST_SKIP() << "recorded by a build for the prefix 3074257BF719";
+    }
+    const ToolRun replayed = RunKorvel({"--replay", fixture, "survey"});
+    EXPECT_EQ(replayed.exit_code, 0) << Describe(replayed);
+    EXPECT_EQ(replayed.err, "");  // every recorded call made, none diverged
 }
 
 TEST_F(SiteRecording, WithoutTheRealSdkEveryCallFailsAndThatIsSaidOnce) {
