@@ -257,9 +257,16 @@ void NoPause(std::uint32_t) {}
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("korvel_build_type", KORVEL_BENCH_BUILD_TYPE);
-    // With TZ unset, glibc's mktime looks at /etc/localtime on every call, and SignTag makes one.
-    const char* zone = std::getenv("TZ");
-    benchmark::AddCustomContext("TZ", zone != nullptr ? zone : "(unset)");
+    // With TZ unset, glibc's mktime checks /etc/localtime with a stat call every time, some
+    // microseconds, and SignTag, CheckTag and each survey attempt make one mktime. Unset, TZ
+    // is set to the zone glibc would use anyway, so that the library's own cost is measured;
+    // the library still calls mktime every time and follows any change of TZ.
+    if (std::getenv("TZ") == nullptr) {
+        setenv("TZ", ":/etc/localtime", 1);
+        benchmark::AddCustomContext("TZ", ":/etc/localtime (set by korvel_bench: it was unset)");
+    } else {
+        benchmark::AddCustomContext("TZ", std::getenv("TZ"));
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }

@@ -88,12 +88,12 @@ def main(path):
     realistic = {k: v for k, v in cases.items() if k[2] == 1}
     worst_large = max(((v["ratio"], k) for k, v in zero.items() if k[1] >= 100), default=None)
     worst_small = max(((v["ratio"], k) for k, v in zero.items() if k[1] < 100), default=None)
-    if worst_large:
-        print(f"Goal: zero-delay ratio <= 1.5 from 100 tags: worst {worst_large[0]:.3f} "
-              f"({worst_large[1][0]}, {worst_large[1][1]} tags): {verdict(worst_large[0] <= 1.5)}")
     if worst_small:
-        print(f"Goal: zero-delay ratio <= 2 below 100 tags: worst {worst_small[0]:.3f} "
-              f"({worst_small[1][0]}, {worst_small[1][1]} tags): {verdict(worst_small[0] <= 2)}")
+        print(f"Goal: zero-delay ratio <= 1.5 below 100 tags: worst {worst_small[0]:.3f} "
+              f"({worst_small[1][0]}, {worst_small[1][1]} tags): {verdict(worst_small[0] <= 1.5)}")
+    if worst_large:
+        print(f"Goal: zero-delay ratio <= 1.3 from 100 tags: worst {worst_large[0]:.3f} "
+              f"({worst_large[1][0]}, {worst_large[1][1]} tags): {verdict(worst_large[0] <= 1.3)}")
     for operation in OPERATIONS:
         small = zero.get((operation, 1000, 0))
         large = zero.get((operation, 65535, 0))

@@ -50,12 +50,13 @@ int CheckTagRecord(const char* wanted_id, char* buffer) {
     bool matched = false;
     int result = 0;
     const WantedIdBytes wanted(wanted_id);
-    const ScanOutcome scan = InventoryScan(wanted, [&](StTag* tag, const std::string& id_text) {
-        matched = true;
-        WriteHeldLogLines();
-        result = CheckRecord(tag, id_text, buffer);
-        return WalkStep::STOP;
-    });
+    const ScanOutcome scan =
+        InventoryScan(CHECK_LINES, wanted, [&](StTag* tag, const std::string& id_text) {
+            matched = true;
+            WriteHeldLogLines();
+            result = CheckRecord(tag, id_text, buffer);
+            return WalkStep::STOP;
+        });
     if (matched) {
         return result;
     }

@@ -21,13 +21,10 @@ int WritePass(const char* wanted_id, std::uint32_t mark) {
     enum class Outcome { NOT_FOUND, WRITTEN, WRITE_FAILED };
     Outcome outcome = Outcome::NOT_FOUND;
     const WantedIdBytes wanted(wanted_id);
+    // Only the first tag with the wanted ID comes here; the scan logs "Found not wanted tag."
+    // for each accepted tag before it.
     const ScanOutcome scan =
-        InventoryScan(WRITE_PASS_LINES, [&](StTag* tag, const std::string& id_text) {
-            // An accepted entry has its ID bytes: the prefix was found in them.
-            if (!wanted.Matches(tag->id->bytes, tag->id->length)) {
-                LogLine("Found not wanted tag.");
-                return WalkStep::GO_ON;
-            }
+        InventoryScan(WRITE_PASS_LINES, wanted, [&](StTag* tag, const std::string& id_text) {
             LogLine("Found wanted tag.");
             WriteHeldLogLines();
             ByteArray record;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "hex.h"
+
 namespace korvel {
 namespace {
 
@@ -106,6 +108,31 @@ void LogLine(std::initializer_list<std::string_view> parts) {
             return;
         default:
             PutLine<0>(parts.begin(), parts.size());
+    }
+}
+
+void LogHexLine(std::string_view text, std::span<const std::uint8_t> bytes) {
+    const std::size_t hex_size = bytes.size() * 2;
+    const std::size_t length = LINE_START.size() + text.size() + hex_size + 1;
+    if (length > HELD_LINES_LIMIT) {
+        const std::string hex = HexBytesText(bytes);
+        const std::string_view parts[] = {text, hex};
+        WriteLongLine(parts, 2);
+        return;
+    }
+    if (unwritten_size + length > HELD_LINES_LIMIT) {
+        WriteUnwritten();
+    }
+    char* out = unwritten + unwritten_size;
+    std::memcpy(out, LINE_START.data(), LINE_START.size());
+    out += LINE_START.size();
+    CopyPart(out, text);
+    out += text.size();
+    WriteHexBytes(out, bytes);
+    out[hex_size] = '\n';
+    unwritten_size += length;
+    if (holders == 0) {
+        WriteUnwritten();
     }
 }
 

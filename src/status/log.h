@@ -1,7 +1,9 @@
 // Progress lines on standard output.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace korvel {
@@ -10,6 +12,9 @@ namespace korvel {
 void LogLine(std::string_view text);
 // The same for a text given in parts, joined without separators: LogLine({"Tag: ", id_text}).
 void LogLine(std::initializer_list<std::string_view> parts);
+// The text followed by the bytes in hexadecimal, two upper-case digits each, written straight
+// into the line: a scan's "Tag: " line of an entry whose ID text it needs for nothing else.
+void LogHexLine(std::string_view text, std::span<const std::uint8_t> bytes);
 
 // While one of these lives, lines are kept and written together with one call: when the last
 // one ends, when WriteHeldLogLines is called, or before they would pass 64 KiB. A scan holds the

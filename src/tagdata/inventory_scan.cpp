@@ -29,8 +29,8 @@ IdBytes IdBytesOf(const StTag* tag) {
     return {tag->id->bytes, tag->id->length};
 }
 
-// Both scans: every entry's text is made when the lines show it; otherwise only for the
-// entries handed to `step`, which then are those whose bytes `wanted` matches.
+// Both scans. The text of an entry is made only when it is handed to `step`, which with a
+// wanted ID are the entries whose bytes it matches; other entries' lines come from their bytes.
 ScanOutcome Scan(const ScanLines& lines, const WantedIdBytes* wanted, const AcceptedTagStep& step) {
     StTag** tags = nullptr;
     // The count is 16 bits, but its place is 32 bits wide and zeroed, since an SDK may fill all
@@ -60,20 +60,28 @@ ScanOutcome Scan(const ScanLines& lines, const WantedIdBytes* wanted, const Acce
     HeldLogLines held;
     for (std::uint16_t index = 0; index < walkable; ++index) {
         const IdBytes id = IdBytesOf(tags[index]);
-        if (lines.tags) {
-            AssignTagIdText(id_text, id.bytes, id.count);
-            LogLine({"Tag: ", id_text});
-        }
         // On the bytes: the text starts with the prefix exactly when they start with its bytes.
-        if (!HasAcceptedPrefix(id.bytes, id.count)) {
+        const bool accepted = HasAcceptedPrefix(id.bytes, id.count);
+        const bool handed = accepted && (wanted == nullptr || wanted->Matches(id.bytes, id.count));
+        if (handed) {
+            AssignTagIdText(id_text, id.bytes, id.count);
+        }
+        if (lines.tags) {
+            if (handed) {
+                LogLine({"Tag: ", id_text});
+            } else {
+                LogHexLine("Tag: ", std::span(id.bytes, id.count));
+            }
+        }
+        if (!accepted) {
             LogLine("Bad mask. Tag skipped.");
             continue;
         }
-        if (wanted != nullptr && !wanted->Matches(id.bytes, id.count)) {
+        if (!handed) {
+            if (lines.not_wanted) {
+                LogLine("Found not wanted tag.");
+            }
             continue;
-        }
-        if (!lines.tags) {
-            AssignTagIdText(id_text, id.bytes, id.count);
         }
         if (step(tags[index], id_text) == WalkStep::STOP) {
             break;
@@ -88,8 +96,9 @@ ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step) {
     return Scan(lines, nullptr, step);
 }
 
-ScanOutcome InventoryScan(const WantedIdBytes& wanted, const AcceptedTagStep& step) {
-    return Scan(CHECK_LINES, &wanted, step);
+ScanOutcome InventoryScan(const ScanLines& lines, const WantedIdBytes& wanted,
+                          const AcceptedTagStep& step) {
+    return Scan(lines, &wanted, step);
 }
 
 }  // namespace korvel

@@ -20,11 +20,12 @@ static_assert(INVENTORY_TAG_TYPE == 0x8200u);
 struct ScanLines {
     bool getting_tags;  // "Getting Tags .." once the inventory call has returned
     bool tags;          // "Found N tag(s)." and one "Tag: " line per entry
+    bool not_wanted;    // "Found not wanted tag." for an accepted entry a wanted ID passes over
 };
 
-inline constexpr ScanLines WRITE_PASS_LINES{.getting_tags = true, .tags = true};
-inline constexpr ScanLines CHECK_LINES{.getting_tags = false, .tags = false};
-inline constexpr ScanLines SURVEY_LINES{.getting_tags = false, .tags = true};
+inline constexpr ScanLines WRITE_PASS_LINES{.getting_tags = true, .tags = true, .not_wanted = true};
+inline constexpr ScanLines CHECK_LINES{.getting_tags = false, .tags = false, .not_wanted = false};
+inline constexpr ScanLines SURVEY_LINES{.getting_tags = false, .tags = true, .not_wanted = false};
 
 enum class WalkStep { GO_ON, STOP };
 
@@ -64,8 +65,11 @@ struct ScanOutcome {
 // Only to be run while a reader is open.
 ScanOutcome InventoryScan(const ScanLines& lines, const AcceptedTagStep& step);
 
-// The same with CHECK_LINES, handing `step` only the accepted entries whose ID text equals the
-// wanted ID. Entries are compared by their ID bytes, and only the texts of matches are made.
-ScanOutcome InventoryScan(const WantedIdBytes& wanted, const AcceptedTagStep& step);
+// The same, handing `step` only the accepted entries whose ID text equals the wanted ID; the
+// others get the line "Found not wanted tag." when `lines` ask for it. Entries are compared by
+// their ID bytes, and only the texts of matches are made: the "Tag: " line of any other entry
+// is written from its bytes.
+ScanOutcome InventoryScan(const ScanLines& lines, const WantedIdBytes& wanted,
+                          const AcceptedTagStep& step);
 
 }  // namespace korvel

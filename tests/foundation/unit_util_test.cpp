@@ -140,6 +140,45 @@ TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
     EXPECT_EQ(capture.Text(), "** before\n** Tag: " + long_text + "\n** after\n");
 }
 
+// Parts are copied by their length in differently sized moves: every length up to past the
+// largest of them comes out whole, alone and between others.
+TEST(LogLineTest, PartsOfEveryLengthComeOutWhole) {
+    StdoutCapture capture;
+    std::string expected;
+    {
+        HeldLogLines held;
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::string part;
+            for (std::size_t i = 0; i < length; ++i) {
+                part += static_cast<char>('a' + (length + i) % 26);
+            }
+            LogLine(part);
+            LogLine({"<", part, ">"});
+            LogLine({part, part, part, part});
+            expected +=
+                "** " + part + "\n** <" + part + ">\n** " + part + part + part + part + "\n";
+        }
+    }
+    EXPECT_EQ(capture.Text(), expected);
+}
+
+// LogHexLine writes what LogLine writes with the bytes' hex text as the last part, also for a
+// line longer than the whole buffer.
+TEST(LogLineTest, HexLineIsTheTextAndTheBytesHexText) {
+    const std::vector<std::uint8_t> id = {0x30, 0x74, 0x25, 0x7B, 0xF7, 0x19, 0x00, 0x0A};
+    const std::vector<std::uint8_t> huge(40000, 0xAB);
+    StdoutCapture capture;
+    {
+        HeldLogLines held;
+        LogHexLine("Tag: ", id);
+        LogHexLine("Tag: ", {});
+        LogHexLine("", huge);
+        LogLine("after");
+    }
+    EXPECT_EQ(capture.Text(),
+              "** Tag: 3074257BF719000A\n** Tag: \n** " + HexBytesText(huge) + "\n** after\n");
+}
+
 TEST(LogLineTest, PrintsEachTextLiterallyAfterTheMarker) {
     std::string printed;
     {

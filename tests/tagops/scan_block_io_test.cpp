@@ -125,6 +125,36 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"Check", CHECK_LINES, {SKIPPED, SKIPPED}}),
     [](const auto& info) { return std::string(info.param.caller); });
 
+// With a wanted ID only its tags reach the step; the write pass's lines for the others are
+// those it logged when it compared each text itself.
+TEST_F(ScanTest, WantedIdHandsOnOnlyItsTagsAndLogsTheOthersAsNotWanted) {
+    AddTag(AcceptedId(0xA1));
+    stsim_add_tag_without_id(0, TAG_BLOCKS);
+    AddTag({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB});
+    AddTag(AcceptedId(0xB2));
+    const WantedIdBytes wanted(HexOf(AcceptedId(0xB2)));
+    struct Case {
+        ScanLines lines;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {WRITE_PASS_LINES,
+         {"** Getting Tags ..", "** Found 4 tag(s).", TAG_A, "** Found not wanted tag.",
+          "** Tag: ", SKIPPED, "** Tag: 00112233445566778899AABB", SKIPPED, TAG_B}},
+        {CHECK_LINES, {SKIPPED, SKIPPED}},
+    };
+    for (const Case& c : cases) {
+        StdoutCapture capture;
+        std::vector<std::string> handed;
+        InventoryScan(c.lines, wanted, [&](StTag*, const std::string& id_text) {
+            handed.push_back(id_text);
+            return WalkStep::GO_ON;
+        });
+        EXPECT_EQ(handed, std::vector<std::string>{HexOf(AcceptedId(0xB2))});
+        EXPECT_EQ(capture.Lines(), c.log);
+    }
+}
+
 TEST_F(ScanTest, EmptyFieldStillReleasesItsList) {
     StdoutCapture capture;
     int steps = 0;
