@@ -1,10 +1,5 @@
 #include "output.h"
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <cstring>
 
 #include "library_texts.h"
@@ -81,19 +76,14 @@ SilencedStderr::~SilencedStderr() {
 }
 
 Output::Output(Format format, bool show_log, bool progress) : format_(format) {
-#if defined(_WIN32)
-    (void)progress;  // the log is read through a POSIX pipe and poll
-#else
     int ends[2] = {-1, -1};
-    if (progress && pipe(ends) == 0) {
-        // Line-buffered, so that each log line reaches the pipe as the library prints it.
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    if (progress && platform::MakePipe(ends)) {
+        // So that each log line reaches the pipe as the library prints it.
+        platform::LineBuffered(stdout);
         out_ = MoveStdoutAside(ends[1]);
         progress_ = std::make_unique<Progress>(ends[0], show_log ? out_ : nullptr);
         return;
     }
-#endif
     if (show_log && format == Format::HUMAN) {
         return;  // one stream for the library's lines and ours: true order for free
     }
@@ -221,8 +211,7 @@ void Output::WriteOut(std::string_view text) {
 
 void Output::Write(FILE* stream, std::string_view text, const char* name) {
     errno = 0;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+    const bool written = platform::WriteText(stream, text);
     if (!written && failed_ == nullptr) {
         failed_ = name;
         failed_errno_ = errno;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel::tool::platform {
@@ -20,8 +21,33 @@ void SetEnvironment(const char* name, const std::string& value);
 // Removes `name` from the environment.
 void UnsetEnvironment(const char* name);
 
-// True when `descriptor` is a terminal (a console on Windows).
+// True when `descriptor` is a terminal (a console on Windows; not NUL, which the Windows C
+// library counts as a character device like a console).
 bool IsTerminal(int descriptor);
+
+// What erases a terminal's line from the cursor on, over `drawn` characters drawn there before:
+// the control sequence on a POSIX terminal; on a Windows console, which takes control sequences
+// only in a mode that older consoles and Wine's lack, that many spaces and a carriage return.
+std::string EraseToLineEnd(std::size_t drawn);
+
+// Writes the UTF-8 `text` to `stream` and flushes it; false when not all of it was written. A
+// Windows console is given the text as UTF-16 through WriteConsoleW, so that it shows the
+// letters whatever its code page (866, 437: bytes would show as other letters); pipes, files
+// and POSIX terminals get the bytes.
+bool WriteText(FILE* stream, std::string_view text);
+
+// A pipe for the progress line: `ends[0]` reads what `ends[1]` writes, and no program korvel
+// starts inherits either end. Reading never waits (ReadArrived). False on failure.
+bool MakePipe(int ends[2]);
+// Reads into `buffer` what has arrived at the pipe's read end, without waiting: the count of
+// bytes read, 0 when nothing has, -1 when the write end is closed.
+long ReadArrived(int descriptor, char* buffer, unsigned size);
+// Waits up to `milliseconds` for bytes at the pipe's read end (on Windows, which cannot wait on
+// a pipe descriptor, for that long).
+void WaitForBytes(int descriptor, int milliseconds);
+// Makes `stream` pass each line on as it is written (the Windows C library, which has no line
+// buffering, then writes each call through).
+void LineBuffered(FILE* stream);
 
 // A new descriptor for what `descriptor` refers to; -1 on failure.
 int Duplicate(int descriptor);

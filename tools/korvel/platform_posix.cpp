@@ -1,8 +1,11 @@
 // POSIX implementation of korvel's platform seam.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "executable_path.h"
 #include "platform.h"
@@ -14,6 +17,38 @@ void SetEnvironment(const char* name, const std::string& value) { setenv(name, v
 void UnsetEnvironment(const char* name) { unsetenv(name); }
 
 bool IsTerminal(int descriptor) { return isatty(descriptor) != 0; }
+
+std::string EraseToLineEnd(std::size_t /*drawn*/) { return "\x1b[K"; }
+
+bool WriteText(FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
+bool MakePipe(int ends[2]) {
+    if (pipe(ends) != 0) {
+        return false;
+    }
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+long ReadArrived(int descriptor, char* buffer, unsigned size) {
+    const ssize_t got = read(descriptor, buffer, size);
+    if (got > 0) {
+        return static_cast<long>(got);
+    }
+    return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ? -1 : 0;
+}
+
+void WaitForBytes(int descriptor, int milliseconds) {
+    pollfd ready = {descriptor, POLLIN, 0};
+    poll(&ready, 1, milliseconds);
+}
+
+void LineBuffered(FILE* stream) { std::setvbuf(stream, nullptr, _IOLBF, 0); }
 
 int Duplicate(int descriptor) { return dup(descriptor); }
 

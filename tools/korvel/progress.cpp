@@ -8,12 +8,7 @@
 #include <thread>
 
 #include "checked_input.h"
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 namespace korvel::tool {
 namespace {
@@ -64,19 +59,15 @@ struct Progress::State {
 
     // All of the pipe that can be read now; true while the pipe is open.
     bool Drain() {
-#if defined(_WIN32)
-        return false;
-#else
         char buffer[4096];
         for (;;) {
-            const ssize_t got = ::read(pipe, buffer, sizeof buffer);
+            const long got = platform::ReadArrived(pipe, buffer, sizeof buffer);
             if (got > 0) {
                 Take(std::string_view(buffer, static_cast<size_t>(got)));
                 continue;
             }
-            return got < 0;  // 0: the write end is closed; -1: nothing more for now
+            return got == 0;  // -1: the write end is closed; 0: nothing more for now
         }
-#endif
     }
 
     void Take(std::string_view bytes) {
@@ -141,7 +132,8 @@ struct Progress::State {
         if (shown && text == drawn) {
             return;  // nothing new: the terminal is spared a redraw
         }
-        const std::string line = "\r" + text + "\x1b[K";
+        const size_t longer = shown && drawn.size() > text.size() ? drawn.size() - text.size() : 0;
+        const std::string line = "\r" + text + platform::EraseToLineEnd(longer);
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
         drawn = text;
@@ -150,17 +142,16 @@ struct Progress::State {
 
     void Clear() {
         if (shown) {
-            std::fputs("\r\x1b[K", stderr);
+            const std::string line = "\r" + platform::EraseToLineEnd(drawn.size());
+            std::fwrite(line.data(), 1, line.size(), stderr);
             std::fflush(stderr);
             shown = false;
         }
     }
 
     void Run() {
-#if !defined(_WIN32)
         for (;;) {
-            pollfd ready = {pipe, POLLIN, 0};
-            ::poll(&ready, 1, TICK_MS);
+            platform::WaitForBytes(pipe, TICK_MS);
             std::lock_guard<std::mutex> lock(mutex);
             const bool open = Drain();
             if (stopping || !open) {
@@ -168,7 +159,6 @@ struct Progress::State {
             }
             Draw();
         }
-#endif
     }
 
     void Begin(Work what) {
@@ -187,10 +177,7 @@ struct Progress::State {
 Progress::Progress(int pipe_read, FILE* log) : state_(std::make_unique<State>()) {
     state_->pipe = pipe_read;
     state_->log = log;
-#if !defined(_WIN32)
-    ::fcntl(pipe_read, F_SETFL, ::fcntl(pipe_read, F_GETFL) | O_NONBLOCK);
     state_->reader = std::thread([state = state_.get()] { state->Run(); });
-#endif
 }
 
 Progress::~Progress() {
@@ -202,9 +189,7 @@ Progress::~Progress() {
     if (state_->reader.joinable()) {
         state_->reader.join();
     }
-#if !defined(_WIN32)
-    ::close(state_->pipe);
-#endif
+    platform::Close(state_->pipe);
 }
 
 void Progress::BeginOpen(int attempts) {
