@@ -274,8 +274,15 @@ class StrictBuilder : public nlohmann::json_sax<Value> {
         const std::string said = colon == std::string::npos ? what : what.substr(colon + 2);
         const size_t column = source_.ColumnOf(position);
         const size_t at = column == 0 ? 0 : column - 1;
+        // Matched without what was read, which is the line's own text.
+        const size_t read = said.find("; last read:");
+        std::string kind = said.substr(0, read);
+        if (const size_t expected = said.rfind("; expected ");
+            read != std::string::npos && expected != std::string::npos && expected > read) {
+            kind += said.substr(expected);
+        }
         for (const SyntaxText& text : SYNTAX_TEXTS) {
-            if (said.find(text.nlohmann) != std::string::npos) {
+            if (kind.find(text.nlohmann) != std::string::npos) {
                 return Fail(text.at_word_start ? WordStart(at) : at, text.ours);
             }
         }

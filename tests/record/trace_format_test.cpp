@@ -55,6 +55,10 @@ TEST(TraceJson, RefusesWhatIsNotOneValueOfTheFormat) {
     } cases[] = {
         {"", "column 1: a value is missing"},
         {"tag 1", "column 1: not a JSON value"},
+        // What was read does not decide the text, though it says "while parsing object key".
+        {R"(["while parsing object key)",
+         "column 27: syntax error while parsing value - invalid string: missing closing quote; "
+         "last read: '\"while parsing object key'"},
         {R"({"a":1} x)", "column 9: text after the value"},
         {R"({"a":1,"a":2})", "column 8: member \"a\" appears twice"},
         {"9223372036854775808", "column 19: number out of range"},
