@@ -5,18 +5,10 @@
 #include <mutex>
 #include <optional>
 
-#include "sdk_library.h"
+#include "shared_library.h"
 
 namespace korvel::record {
 namespace {
-
-template <class Function>
-void Bind(void* library, const char* name, Function& function, std::string& missing) {
-    function = reinterpret_cast<Function>(FindSdkFunction(library, name));
-    if (function == nullptr && missing.empty()) {
-        missing = name;
-    }
-}
 
 // Loads and binds, or says why not.
 std::optional<RealSdk> Load(std::string& error) {
@@ -28,24 +20,28 @@ std::optional<RealSdk> Load(std::string& error) {
     RealSdk sdk;
     sdk.path = path;
     std::string why;
-    void* library = OpenSdkLibrary(sdk.path, why);
+    void* library =
+        platform::OpenSharedLibrary(sdk.path, platform::Dependencies::BESIDE_THE_LIBRARY, why);
     if (library == nullptr) {
         error = "cannot load the SDK " + sdk.path + ": " + why;
         return std::nullopt;
     }
     std::string missing;
-    Bind(library, "SkyeTek_DiscoverDevices", sdk.discover_devices, missing);
-    Bind(library, "SkyeTek_DiscoverReaders", sdk.discover_readers, missing);
-    Bind(library, "SkyeTek_FreeDevices", sdk.free_devices, missing);
-    Bind(library, "SkyeTek_FreeReaders", sdk.free_readers, missing);
-    Bind(library, "SkyeTek_GetTags", sdk.get_tags, missing);
-    Bind(library, "SkyeTek_FreeTags", sdk.free_tags, missing);
-    Bind(library, "SkyeTek_ReadTagData", sdk.read_tag_data, missing);
-    Bind(library, "SkyeTek_WriteTagData", sdk.write_tag_data, missing);
-    Bind(library, "SkyeTek_GetSystemParameter", sdk.get_system_parameter, missing);
-    Bind(library, "SkyeTek_SetSystemParameter", sdk.set_system_parameter, missing);
-    Bind(library, "SkyeTek_AllocateData", sdk.allocate_data, missing);
-    Bind(library, "SkyeTek_FreeData", sdk.free_data, missing);
+    const auto bind = [&](const char* name, auto& function) {
+        platform::BindLibraryFunction(library, name, function, missing);
+    };
+    bind("SkyeTek_DiscoverDevices", sdk.discover_devices);
+    bind("SkyeTek_DiscoverReaders", sdk.discover_readers);
+    bind("SkyeTek_FreeDevices", sdk.free_devices);
+    bind("SkyeTek_FreeReaders", sdk.free_readers);
+    bind("SkyeTek_GetTags", sdk.get_tags);
+    bind("SkyeTek_FreeTags", sdk.free_tags);
+    bind("SkyeTek_ReadTagData", sdk.read_tag_data);
+    bind("SkyeTek_WriteTagData", sdk.write_tag_data);
+    bind("SkyeTek_GetSystemParameter", sdk.get_system_parameter);
+    bind("SkyeTek_SetSystemParameter", sdk.set_system_parameter);
+    bind("SkyeTek_AllocateData", sdk.allocate_data);
+    bind("SkyeTek_FreeData", sdk.free_data);
     if (!missing.empty()) {
         error = "the SDK " + sdk.path + " does not export " + missing;
         return std::nullopt;

@@ -3,24 +3,18 @@
 #include <cstdlib>
 
 #include "platform.h"
+#include "shared_library.h"
 
 namespace korvel::tool {
 namespace {
 
 using Handle = void*;
 
-// Binds one function pointer by symbol name; reports the first missing export.
+// Binds one function pointer by name, found as the tool finds the simulator's functions too;
+// reports the first missing export.
 template <typename Function>
 void Bind(Handle handle, const char* name, Function& function, std::string& missing) {
-    function = reinterpret_cast<Function>(platform::FindSymbol(handle, name));
-    if (function == nullptr && missing.empty()) {
-        missing = name;
-    }
-}
-
-template <typename Function>
-void BindOptional(Handle handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(platform::FindSymbol(handle, name));
+    korvel::platform::BindLibraryFunction(handle, name, function, missing, platform::FindSymbol);
 }
 
 }  // namespace
@@ -47,7 +41,7 @@ std::string LibraryPath(const std::string& requested) {
 }
 
 std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::string& error) {
-    const Handle handle = platform::LoadSharedLibrary(path, error);
+    const Handle handle = LoadSharedLibrary(path, error);
     if (handle == nullptr) {
         return std::nullopt;
     }
@@ -78,20 +72,27 @@ std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::str
 const std::string SDK_FILE_NAME = platform::SharedLibraryFileName("stapi");
 
 void* LoadSharedLibrary(const std::string& path, std::string& error) {
-    return platform::LoadSharedLibrary(path, error);
+    std::string why;
+    void* library = korvel::platform::OpenSharedLibrary(
+        path, korvel::platform::Dependencies::AS_FOR_THE_PROGRAM, why);
+    if (library == nullptr) {
+        error = "cannot load " + path + ": " + why;
+    }
+    return library;
 }
 
 SimControl BindSimControl(void* library) {
     const Handle handle = library;
     SimControl sim;
-    BindOptional(handle, "stsim_field_error", sim.field_error);
-    BindOptional(handle, "stsim_field_warning", sim.field_warning);
-    BindOptional(handle, "stsim_call_count", sim.call_count);
-    BindOptional(handle, "stsim_call", sim.call);
-    BindOptional(handle, "stsim_clear_calls", sim.clear_calls);
-    BindOptional(handle, "stsim_set_call_logging", sim.set_call_logging);
-    BindOptional(handle, "stsim_replay_error", sim.replay_error);
-    BindOptional(handle, "stsim_replay_state", sim.replay_state);
+    std::string absent;  // each may be missing: the SDK need not be the simulator
+    Bind(handle, "stsim_field_error", sim.field_error, absent);
+    Bind(handle, "stsim_field_warning", sim.field_warning, absent);
+    Bind(handle, "stsim_call_count", sim.call_count, absent);
+    Bind(handle, "stsim_call", sim.call, absent);
+    Bind(handle, "stsim_clear_calls", sim.clear_calls, absent);
+    Bind(handle, "stsim_set_call_logging", sim.set_call_logging, absent);
+    Bind(handle, "stsim_replay_error", sim.replay_error, absent);
+    Bind(handle, "stsim_replay_state", sim.replay_state, absent);
     return sim;
 }
 

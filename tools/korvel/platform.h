@@ -1,6 +1,6 @@
 // The few things korvel takes from the operating system, behind one seam: environment
 // variables, the terminal test, moving the standard streams' descriptors, its own directory and
-// loading shared libraries. One implementation per platform is compiled (platform_posix.cpp,
+// finding the simulator's functions. One implementation per platform is compiled (platform_posix.cpp,
 // platform_windows.cpp); the rest of the tool has no system calls of its own.
 #pragma once
 
@@ -86,11 +86,8 @@ std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory)
 std::string SharedLibraryFileName(const std::string& base);
 // True when a file exists at `path`.
 bool FileExists(const std::string& path);
-// Loads the shared library at `path` with every symbol bound now, and leaves it loaded; on
-// failure returns null and says why in `error`.
-void* LoadSharedLibrary(const std::string& path, std::string& error);
-// The address of the exported `name` in `library` (or, on POSIX, in what it loaded); null when
-// there is none.
+// The address of the exported `name` in `library` or in the SDK it loaded; null when there is
+// none. (Loading is shared_library.h's.)
 void* FindSymbol(void* library, const char* name);
 
 }  // namespace korvel::tool::platform

@@ -1,5 +1,4 @@
 // POSIX implementation of korvel's platform seam.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -9,6 +8,7 @@
 
 #include "executable_path.h"
 #include "platform.h"
+#include "shared_library.h"
 
 namespace korvel::tool::platform {
 
@@ -85,18 +85,10 @@ std::string SharedLibraryFileName(const std::string& base) { return "lib" + base
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-void* LoadSharedLibrary(const std::string& path, std::string& error) {
-    // RTLD_NOW: an unresolved symbol in the library or its SDK shows up here, not mid-command.
-    void* library = dlopen(path.c_str(), RTLD_NOW);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown reason");
-    }
-    return library;
-}
-
 // dlsym on a library's handle also searches its dependencies, so the simulator's control
 // functions resolve through the library that loaded it.
-void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
+void* FindSymbol(void* library, const char* name) {
+    return korvel::platform::FindLibraryFunction(library, name);
+}
 
 }  // namespace korvel::tool::platform

@@ -11,6 +11,7 @@
 
 #include "executable_path.h"
 #include "platform.h"
+#include "shared_library.h"
 
 namespace korvel::tool::platform {
 
@@ -115,23 +116,16 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void* LoadSharedLibrary(const std::string& path, std::string& error) {
-    const HMODULE library = LoadLibraryA(path.c_str());
-    if (library == nullptr) {
-        error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
-    }
-    return reinterpret_cast<void*>(library);
-}
-
 // GetProcAddress searches the one module only: the simulator's control functions are looked
 // for in stapi.dll as well, the module the library imports them from.
 void* FindSymbol(void* library, const char* name) {
-    if (void* found =
-            reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name))) {
+    if (void* found = korvel::platform::FindLibraryFunction(library, name)) {
         return found;
     }
     const HMODULE sdk = GetModuleHandleA("stapi.dll");
-    return sdk == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(sdk, name));
+    return sdk == nullptr
+               ? nullptr
+               : korvel::platform::FindLibraryFunction(reinterpret_cast<void*>(sdk), name);
 }
 
 }  // namespace korvel::tool::platform

@@ -1,0 +1,25 @@
+#include <windows.h>
+
+#include "shared_library.h"
+
+namespace korvel::platform {
+
+void* OpenSharedLibrary(const std::string& path, Dependencies dependencies, std::string& why) {
+    // The altered search path finds a library's own dependencies in its folder rather than the
+    // program's: the real SDK's beside it, not beside the host, where the recording stapi.dll
+    // stands.
+    const HMODULE library =
+        dependencies == Dependencies::BESIDE_THE_LIBRARY
+            ? LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
+            : LoadLibraryA(path.c_str());
+    if (library == nullptr) {
+        why = "Windows error " + std::to_string(GetLastError());
+    }
+    return reinterpret_cast<void*>(library);
+}
+
+void* FindLibraryFunction(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+}  // namespace korvel::platform
