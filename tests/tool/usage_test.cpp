@@ -47,6 +47,20 @@ TEST(ToolUsage, BadCommandLinesExitTwoBeforeLoadingAnything) {
     }
 }
 
+TEST(ToolUsage, AnEmptyFileOrPathIsRefusedByTheOptionsName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--field", "--field needs a file name"},   {"--library", "--library needs a path"},
+        {"--record", "--record needs a file name"}, {"--sdk", "--sdk needs a path"},
+        {"--replay", "--replay needs a file name"},
+    };
+    for (const auto& [option, said] : cases) {
+        SCOPED_TRACE(option);
+        const ToolRun run = RunKorvel({option, "", "version"});
+        EXPECT_EQ(run.exit_code, 2) << Describe(run);
+        EXPECT_NE(run.err.find("korvel: " + said), std::string::npos) << run.err;
+    }
+}
+
 TEST(ToolUsage, OptionsTakeEqualsValuesAndStandBeforeOrAfterTheCommand) {
     const FieldFile field(FieldText());
     const std::vector<std::vector<std::string>> spellings = {

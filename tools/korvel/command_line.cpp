@@ -7,42 +7,29 @@
 namespace korvel::tool {
 namespace {
 
-std::string TakeOpenAttempts(const std::string& value, Options& options) {
+std::string TakeOpenAttempts(const GlobalOption& option, const std::string& value,
+                             Options& options) {
     std::string problem;
     options.open_attempts =
-        static_cast<int>(NumberIn(value, ATTEMPTS_RANGE, "--open-attempts", problem).value_or(0));
+        static_cast<int>(NumberIn(value, ATTEMPTS_RANGE, option.name, problem).value_or(0));
     return problem;
 }
 
 template <bool Options::*flag>
-std::string TakeFlag(const std::string&, Options& options) {
+std::string TakeFlag(const GlobalOption&, const std::string&, Options& options) {
     options.*flag = true;
     return "";
 }
 
-std::string TakeField(const std::string& value, Options& options) {
-    options.field = value;
-    return value.empty() ? "--field needs a file name" : "";
-}
-
-std::string TakeLibrary(const std::string& value, Options& options) {
-    options.library = value;
-    return value.empty() ? "--library needs a path" : "";
-}
-
-std::string TakeRecord(const std::string& value, Options& options) {
-    options.record = value;
-    return value.empty() ? "--record needs a file name" : "";
-}
-
-std::string TakeReplay(const std::string& value, Options& options) {
-    options.replay = value;
-    return value.empty() ? "--replay needs a file name" : "";
-}
-
-std::string TakeSdk(const std::string& value, Options& options) {
-    options.sdk = value;
-    return value.empty() ? "--sdk needs a path" : "";
+// A FILE or PATH option, which an empty text cannot answer.
+template <std::string Options::*text>
+std::string TakeText(const GlobalOption& option, const std::string& value, Options& options) {
+    options.*text = value;
+    if (!value.empty()) {
+        return "";
+    }
+    return std::string(option.name) + " needs " +
+           (option.value == "FILE" ? "a file name" : "a path");
 }
 
 // The words of one line for CLI11: a command and everything after it.
@@ -77,7 +64,7 @@ LineParser::LineParser(bool with_globals) : with_globals_(with_globals) {
             const std::string name(option.name);
             const auto take = [this, &option](const std::string& value) {
                 if (option_problem_.empty()) {
-                    option_problem_ = option.take(value, parsed_.options);
+                    option_problem_ = option.take(option, value, parsed_.options);
                 }
             };
             if (option.value.empty()) {
@@ -209,23 +196,23 @@ const std::vector<GlobalOption>& GlobalOptionTable() {
         {"--field", "FILE",
          "the simulator's field file, read and written back\n"
          "(default: the simulator's built-in field, in memory)",
-         TakeField},
+         TakeText<&Options::field>},
         {"--library", "PATH",
          "the library to load (default: $KORVEL_LIBRARY, else\n"
          "libKorvel next to korvel, else the system's search path)",
-         TakeLibrary},
+         TakeText<&Options::library>},
         {"--record", "FILE",
          "record every SDK call into the trace FILE, through the\n"
          "recording stapi in front of the SDK (docs/record-replay.md)",
-         TakeRecord},
+         TakeText<&Options::record>},
         {"--sdk", "PATH",
          "with --record: the SDK to record (default: the simulator\n"
          "next to korvel)",
-         TakeSdk},
+         TakeText<&Options::sdk>},
         {"--replay", "FILE",
          "answer every SDK call from the trace FILE; the simulator\n"
          "reports the first call that differs from it",
-         TakeReplay},
+         TakeText<&Options::replay>},
         {"--log", "", "show the library's own \"** \" progress lines", TakeFlag<&Options::log>},
         {"--trace", "", "after each command, the SDK calls the simulator saw",
          TakeFlag<&Options::trace>},

@@ -32,7 +32,7 @@ struct GlobalOption {
     std::string_view value;
     std::string_view help;  // may hold several lines
     // Takes the option's value (empty for a flag) into `options`; returns what is wrong, or "".
-    std::string (*take)(const std::string& value, Options& options);
+    std::string (*take)(const GlobalOption& option, const std::string& value, Options& options);
 };
 
 const std::vector<GlobalOption>& GlobalOptionTable();
