@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation_support.h"
+#include "hex_of.h"
 #include "korvel.h"
 #include "named_cases.h"
 #include "sim_fixture.h"
@@ -103,16 +104,6 @@ std::vector<std::uint8_t> CountingBytes(std::uint8_t count) {
         bytes.push_back(static_cast<std::uint8_t>(i * 11));
     }
     return bytes;
-}
-
-std::string HexOf(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        text += DIGITS[byte >> 4];
-        text += DIGITS[byte & 0x0F];
-    }
-    return text;
 }
 
 class ReaderVersionTest : public SimTest, public ::testing::WithParamInterface<VersionCase> {};

@@ -12,17 +12,8 @@
 #   cmake -DROOT=<repository> -DMAP=<README with the map> -P check_components.cmake
 cmake_minimum_required(VERSION 3.25)
 
-file(READ "${MAP}" readme)
-string(FIND "${readme}" "```" open)
-if(open LESS 0)
-    message(FATAL_ERROR "${MAP} draws no component map")
-endif()
-math(EXPR open "${open} + 3")
-string(SUBSTRING "${readme}" ${open} -1 rest)
-string(FIND "${rest}" "```" close)
-string(SUBSTRING "${rest}" 0 ${close} map)
-string(REPLACE ";" "," map "${map}")
-string(REPLACE "\n" ";" map_lines "${map}")
+include(${CMAKE_CURRENT_LIST_DIR}/read_map.cmake)
+read_map("${MAP}" map_lines)
 
 set(components "")
 foreach(line IN LISTS map_lines)

@@ -8,15 +8,8 @@
 #   cmake -DSOURCE_DIR=<src> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
-file(READ "${SOURCE_DIR}/README.md" readme)
-string(FIND "${readme}" "```" open)
-math(EXPR open "${open} + 3")
-string(SUBSTRING "${readme}" ${open} -1 rest)
-string(FIND "${rest}" "```" close)
-string(SUBSTRING "${rest}" 0 ${close} map)
-# The lines become a list: their own semicolons must not split them.
-string(REPLACE ";" "," map "${map}")
-string(REPLACE "\n" ";" map_lines "${map}")
+include(${CMAKE_CURRENT_LIST_DIR}/read_map.cmake)
+read_map("${SOURCE_DIR}/README.md" map_lines)
 
 set(tier 0)
 set(layers "")

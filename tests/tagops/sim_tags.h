@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_of.h"
 #include "korvel_build_config.h"
 #include "stapi_sim.h"
 
@@ -24,17 +25,6 @@ inline IdBytes AcceptedId(std::uint8_t serial) {
     const IdBytes rest = {0x10, 0x20, 0x30, 0x40, 0x50, serial};
     bytes.insert(bytes.end(), rest.begin(), rest.end());
     return bytes;
-}
-
-// Upper-case hexadecimal, written independently of the library's formatter.
-inline std::string HexOf(const IdBytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0F];
-    }
-    return text;
 }
 
 inline constexpr std::uint32_t TAG_BLOCKS = 8;
