@@ -1,7 +1,8 @@
 // The few things korvel takes from the operating system, behind one seam: environment
-// variables, the terminal test, moving the standard streams' descriptors, its own directory and
-// finding the simulator's functions. One implementation per platform is compiled (platform_posix.cpp,
-// platform_windows.cpp); the rest of the tool has no system calls of its own.
+// variables, the terminal test, text for a console, the progress line's pipe, moving the
+// standard streams' descriptors, its own directory and finding the simulator's functions. One
+// implementation per platform is compiled (platform_posix.cpp, platform_windows.cpp); the rest
+// of the tool has no system calls of its own.
 #pragma once
 
 #include <cstdio>
