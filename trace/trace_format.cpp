@@ -52,18 +52,10 @@ struct Refusal {
 
 [[noreturn]] void Refuse(std::string message) { throw Refusal{std::move(message)}; }
 
-// The key in double quotes, built by appending: GCC 12 takes the insert at the front that
-// `"\"" + text` does for an overlapping copy and warns at -O3.
-std::string Quoted(std::string_view key) {
-    std::string quoted(1, '"');
-    quoted.append(key).push_back('"');
-    return quoted;
-}
-
 const Value& Member(const Value& object, std::string_view key) {
     const Value* member = Find(object, key);
     if (member == nullptr) {
-        Refuse(Quoted(key) + " is missing");
+        Refuse("\"" + std::string(key) + "\" is missing");
     }
     return *member;
 }
@@ -72,8 +64,8 @@ int64_t IntegerIn(const Value& object, std::string_view key, int64_t low, int64_
     const Value& member = Member(object, key);
     if (!member.is_number_integer() || member.get<int64_t>() < low ||
         member.get<int64_t>() > high) {
-        Refuse(Quoted(key) + " must be a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high));
+        Refuse("\"" + std::string(key) + "\" must be a whole number from " + std::to_string(low) +
+               " to " + std::to_string(high));
     }
     return member.get<int64_t>();
 }
