@@ -29,6 +29,8 @@ else()
     # The library imports libstapi.so, which another package (or the vendor) provides: the
     # simulator's build copy lets dpkg-shlibdeps see through it.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/bin)
+    # cpack refuses to pack without the tools that fill in Depends:.
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/KorvelCPackDebian.cmake)
 
     set(CPACK_DEBIAN_KORVEL_PACKAGE_NAME korvel)
     # CPack puts the summary line above each description.

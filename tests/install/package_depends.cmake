@@ -1,0 +1,43 @@
+# Packs the build tree BUILD with cpack into a fresh WORK and reads each .deb's control fields:
+# every package names the C and C++ runtimes it links against, and korvel recommends korvel-sim
+# without depending on it (a deployment on the vendor's SDK leaves the simulator out).
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK}
+    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+
+function(read_field deb field out)
+    execute_process(COMMAND ${DPKG_DEB} --field ${deb} ${field}
+        OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "dpkg-deb cannot read ${deb}")
+    endif()
+    set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+foreach(package IN ITEMS korvel korvel-sim)
+    file(GLOB deb ${WORK}/${package}_*.deb)
+    list(LENGTH deb count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "cpack made ${count} packages ${package}_*.deb:\n${output}")
+    endif()
+    read_field(${deb} Depends depends)
+    message(STATUS "${package} Depends: ${depends}")
+    foreach(runtime IN ITEMS libc6 libgcc-s1 libstdc\\+\\+6)
+        if(NOT depends MATCHES "(^|, )${runtime} \\(>= [^)]+\\)(,|$)")
+            message(FATAL_ERROR "${package} does not depend on ${runtime}: Depends: ${depends}")
+        endif()
+    endforeach()
+    if(depends MATCHES "korvel")
+        message(FATAL_ERROR "${package} depends on a Korvel package: Depends: ${depends}")
+    endif()
+    read_field(${deb} Recommends recommends_${package})
+endforeach()
+if(NOT recommends_korvel STREQUAL "korvel-sim")
+    message(FATAL_ERROR "korvel recommends '${recommends_korvel}', not korvel-sim")
+endif()
+file(REMOVE_RECURSE ${WORK})
+message(STATUS "both packages declare their dependencies")
