@@ -2,9 +2,10 @@
 # The Debian packages: built with CPack from the test stage's build when there is one, checked
 # with dpkg-deb, installed with dpkg into a throwaway root (unpacked there when not run as
 # root), and tried there without a chroot: korvel demo, recordings (by a host, by korvel
-# --record) and their replays, and a host built through its korvel.pc. After the Windows stage, the Windows zip too, its korvel.exe run
-# under Wine from the unpacked zip.
-# packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev
+# --record) and their replays, and a host built through its korvel.pc. Then the Windows zip of
+# the Windows stage's build, its korvel.exe run under Wine from the unpacked zip. Nothing here
+# depends on whether korvel is installed on this machine; every check runs or fails the stage.
+# packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev apt wine wine64
 set -euo pipefail
 
 build=build/ci
@@ -36,24 +37,34 @@ expect_files "$library_deb" bin/korvel include/korvel.h lib/libKorvel.so.0 lib/l
     lib/pkgconfig/korvel.pc lib/cmake/Korvel/KorvelConfig.cmake \
     lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md \
     lib/korvel/record/libstapi.so
-if [ -f "$build/share/man/man1/korvel.1" ]; then
-    # Where Debian's man, bash-completion and zsh look for what packages install.
-    expect_files "$library_deb" share/man/man1/korvel.1 \
-        share/bash-completion/completions/korvel share/zsh/vendor-completions/_korvel
-fi
+# Where Debian's man, bash-completion and zsh look for what packages install.
+expect_files "$library_deb" share/man/man1/korvel.1 \
+    share/bash-completion/completions/korvel share/zsh/vendor-completions/_korvel
 expect_files "$sim_deb" lib/libstapi.so include/stapi-sim/stapi_sim.h \
     include/stapi-sim/stapi.h share/doc/korvel/examples/field.txt
 if dpkg-deb --contents "$library_deb" | grep stapi | grep -qv /korvel/record/; then
     echo "$library_deb carries the simulator" >&2
     exit 1
 fi
-dpkg-deb --field "$library_deb" Package Version Depends Recommends
-dpkg-deb --field "$sim_deb" Package Version Depends
+# Both declare the runtimes they link against (cpack refuses to pack without dpkg-shlibdeps).
+for deb in "$library_deb" "$sim_deb"; do
+    dpkg-deb --field "$deb" Package Version Depends Recommends
+    if ! dpkg-deb --field "$deb" Depends | grep -q "libc6 (>= "; then
+        echo "$deb declares no dependency on libc6" >&2
+        exit 1
+    fi
+done
 
-# apt resolves both packages' dependencies on this machine (a dry run changes nothing).
-if command -v apt-get >/dev/null; then
-    apt-get install --simulate "./$library_deb" "./$sim_deb" | grep -E "^(Inst|Conf) korvel"
-fi
+# apt resolves both packages' dependencies on this machine (a dry run changes nothing). As a
+# reinstall, apt plans both whether or not a korvel is installed already, of any version.
+apt-get install --simulate --reinstall "./$library_deb" "./$sim_deb" >"$build/packages/apt.txt"
+for package in korvel korvel-sim; do
+    if ! grep -q "^Conf $package (" "$build/packages/apt.txt"; then
+        cat "$build/packages/apt.txt"
+        echo "apt-get would not install $package" >&2
+        exit 1
+    fi
+done
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -101,19 +112,19 @@ PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" make -s -C "$root/host" \
     -f "$PWD/examples/make_host/Makefile" check | grep "^checked "
 echo "packages: $(basename "$library_deb") $(basename "$sim_deb")"
 
-# The Windows zip, from the Windows stage's build when it ran. Only the 64-bit one: the stage
-# builds just the 32-bit DLLs, and packing would build the rest of that tree, minutes on two
-# cores; `cpack -G ZIP` in build/windows-x86 makes the 32-bit zip the same way.
+# The Windows zip, from the Windows stage's build. Only the 64-bit one: the stage builds just
+# the 32-bit DLLs, and packing would build the rest of that tree, minutes on two cores;
+# `cpack -G ZIP` in build/windows-x86 makes the 32-bit zip the same way.
 for windows in build/windows-x64; do
-    [ -f "$windows/CPackConfig.cmake" ] || continue
+    if [ ! -f "$windows/CPackConfig.cmake" ] || [ ! -f "$windows/bin/korvel.exe" ]; then
+        echo "$windows has no built tree to pack: run .ci/stages/50-windows.sh first" >&2
+        exit 1
+    fi
     rm -rf "$windows/packages"
     (cd "$windows" && cpack -G ZIP)
     zip=$(ls "$windows"/packages/korvel-*.zip)
     listing=$(cmake -E tar tf "$zip")
-    expected=(bin/Korvel.dll bin/stapi.dll include/korvel.h lib/Korvel.lib)
-    if [ -f "$windows/bin/korvel.exe" ]; then
-        expected+=(bin/korvel.exe)
-    fi
+    expected=(bin/Korvel.dll bin/stapi.dll bin/korvel.exe include/korvel.h lib/Korvel.lib)
     for file in "${expected[@]}"; do
         if ! grep -q "/$file\$" <<<"$listing"; then
             echo "$zip lacks $file" >&2
@@ -121,16 +132,17 @@ for windows in build/windows-x64; do
         fi
     done
     # The unpacked zip runs on its own: korvel.exe finds Korvel.dll and stapi.dll beside it.
-    if [ -f "$windows/bin/korvel.exe" ] && [ "$windows" = build/windows-x64 ] &&
-        command -v wine >/dev/null; then
-        unpacked="$root/windows"
-        mkdir "$unpacked"
-        (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
-        WINEPREFIX="$root/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
-            wine "$unpacked"/korvel-*/bin/korvel.exe demo </dev/null | tr -d '\r' |
-            grep "^10. Close the reader" >/dev/null
-        WINEPREFIX="$root/wineprefix" wineserver --kill 2>/dev/null || true
-        echo "korvel.exe demo ran from the unpacked zip"
-    fi
+    unpacked="$root/windows"
+    mkdir "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
+    WINEPREFIX="$root/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+        wine "$unpacked"/korvel-*/bin/korvel.exe demo </dev/null | tr -d '\r' >"$root/exe-demo.txt"
+    WINEPREFIX="$root/wineprefix" wineserver --kill 2>/dev/null || true
+    grep -q "^10. Close the reader" "$root/exe-demo.txt" || {
+        cat "$root/exe-demo.txt"
+        echo "korvel.exe demo did not run to its end from the unpacked zip" >&2
+        exit 1
+    }
+    echo "korvel.exe demo ran from the unpacked zip"
     echo "package: $(basename "$zip")"
 done
