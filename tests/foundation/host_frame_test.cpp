@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "before_any_test.h"
 #include "foundation_support.h"
 #include "korvel.h"
 #include "sim_fixture.h"
@@ -26,28 +27,20 @@ struct LoadState {
     std::size_t sdk_calls = 0;
 };
 
-LoadState& RecordedLoadState() {
-    static LoadState state;
+LoadState ReadLoadState() {
+    LoadState state;
+    state.sdk_calls = stsim_call_count();
+    char buffer[8] = {'\0', 'X', 'X', 'X', 'X', 'X', 'X', '\0'};
+    state.status = GetError(buffer);
+    state.text = buffer;
+    state.byte_after_terminator_kept = buffer[1] == 'X';
     return state;
 }
 
-class RecordLoadState : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        LoadState& state = RecordedLoadState();
-        state.sdk_calls = stsim_call_count();
-        char buffer[8] = {'\0', 'X', 'X', 'X', 'X', 'X', 'X', '\0'};
-        state.status = GetError(buffer);
-        state.text = buffer;
-        state.byte_after_terminator_kept = buffer[1] == 'X';
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const LOAD_STATE_RECORDER =
-    ::testing::AddGlobalTestEnvironment(new RecordLoadState);
+const BeforeAnyTest<LoadState>& LOADED = RecordBeforeAnyTest(&ReadLoadState);
 
 TEST(LibraryLoad, StartsWithSuccessAnEmptyTextAndNoSdkCall) {
-    const LoadState& state = RecordedLoadState();
+    const LoadState& state = LOADED.Recorded();
     EXPECT_EQ(state.status, KORVEL_STATUS_SUCCESS);
     EXPECT_EQ(state.text, "");
     EXPECT_TRUE(state.byte_after_terminator_kept);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "before_any_test.h"
 #include "config/power_settings.h"
 #include "fake_platform.h"
 #include "foundation_support.h"
@@ -36,24 +37,14 @@ struct LoadState {
     ReaderStateRecord reader{};
 };
 
-LoadState& RecordedLoadState() {
-    static LoadState state;
-    return state;
+LoadState ReadLoadState() {
+    return {LastStatus(), std::string(LastErrorText()), Power1, Power2, ReaderState};
 }
 
-class RecordLoadState : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        RecordedLoadState() = {LastStatus(), std::string(LastErrorText()), Power1, Power2,
-                               ReaderState};
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const LOAD_STATE_RECORDER =
-    ::testing::AddGlobalTestEnvironment(new RecordLoadState);
+const BeforeAnyTest<LoadState>& LOADED = RecordBeforeAnyTest(&ReadLoadState);
 
 TEST(LibraryLoad, GlobalsStartAtTheirDefaults) {
-    const LoadState& state = RecordedLoadState();
+    const LoadState& state = LOADED.Recorded();
     EXPECT_EQ(state.status, 1);
     EXPECT_EQ(state.text, "");
     EXPECT_EQ(state.power1, 15);
