@@ -31,6 +31,11 @@ void WriteSystemParameter(StReader reader, std::uint32_t parameter, const IntArr
         // Without a data object there is nothing to send; the caller reads the value back anyway.
         return;
     }
+    // An object that holds less than asked for cannot carry the value: sending none is safer.
+    if (data->length < values.Count() || (values.Count() > 0 && data->bytes == nullptr)) {
+        SkyeTek_FreeData(data);
+        return;
+    }
     for (std::uint32_t i = 0; i < values.Count(); ++i) {
         data->bytes[i] = static_cast<std::uint8_t>(values[i] & 0xFF);
     }

@@ -1,5 +1,6 @@
 // An SDK that hands out a data object shorter than asked for. The library must take it as a
-// failed allocation: write nothing into it, give it back, and write nothing to the tag.
+// failed allocation: write nothing into it, give it back, and write nothing to the tag or
+// the reader.
 // SkyeTek_AllocateData is wrapped (GNU linker --wrap) to ask the simulator for one byte less.
 #include <gtest/gtest.h>
 
@@ -38,6 +39,18 @@ TEST_F(TagOpsTest, ADataObjectShorterThanAskedIsAFailedAllocation) {
     EXPECT_EQ(stsim_write_count(), 0u);
     EXPECT_EQ(RecordOf(tag), (RecordBytes{0, 0, 0, 0}));
     EXPECT_EQ(stsim_count_calls("SkyeTek_AllocateData"), stsim_count_calls("SkyeTek_FreeData"));
+}
+
+TEST_F(TagOpsTest, APowerSettingIsNotWrittenIntoAShortDataObject) {
+    ASSERT_EQ(SetPower(20), 1);
+    const int before = GetPower();
+    short_objects = true;
+    {
+        StdoutCapture quiet;
+        SetPower(25);
+    }
+    short_objects = false;
+    EXPECT_EQ(GetPower(), before);
 }
 
 }  // namespace
