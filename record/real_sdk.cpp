@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "forced_unwind.h"
 #include "shared_library.h"
 
 namespace korvel::record {
@@ -54,6 +55,19 @@ std::optional<RealSdk> Load(std::string& error) {
     return sdk;
 }
 
+// Load, with running out of memory as one more reason for no SDK. A cancelled host thread
+// (the library's dlopen is a cancellation point) unwinds on to its end.
+KORVEL_CATCHES_FORCED_UNWIND std::optional<RealSdk> LoadOrSayWhy(std::string& error) {
+    try {
+        return Load(error);
+    } catch (ForcedUnwind&) {
+        throw;
+    } catch (...) {
+        error = "out of memory while loading the SDK";
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 const RealSdk* TheRealSdk() {
@@ -63,11 +77,7 @@ const RealSdk* TheRealSdk() {
     static std::optional<RealSdk> sdk;
     std::call_once(once, [] {
         std::string error;
-        try {
-            sdk = Load(error);
-        } catch (...) {
-            error = "out of memory while loading the SDK";
-        }
+        sdk = LoadOrSayWhy(error);
         if (!sdk) {
             std::fprintf(stderr, "stapi record: %s; every SDK call fails\n", error.c_str());
         }

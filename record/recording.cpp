@@ -27,7 +27,7 @@ thread_local int depth = 0;
 
 }  // namespace
 
-Recording::Recording(trace::Function function) {
+KORVEL_CATCHES_FORCED_UNWIND Recording::Recording(trace::Function function) {
     nested_ = depth++ > 0;
     if (nested_) {
         return;
@@ -39,6 +39,8 @@ Recording::Recording(trace::Function function) {
         const RealSdk* sdk = TheRealSdk();
         try {
             recorder.writer.Start(sdk != nullptr ? sdk->path : std::string());
+        } catch (ForcedUnwind&) {
+            throw;
         } catch (...) {
             recorder.writer.Abandon("out of memory");
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "forced_unwind.h"
 #include "handle_numbers.h"
 #include "stapi.h"
 #include "trace_format.h"
@@ -26,12 +27,14 @@ class Recording {
     // Runs `step` against the call being recorded; does nothing when the call is not recorded
     // (the trace is not written, or the real SDK called back into this library).
     template <class Step>
-    void Record(Step step) {
+    KORVEL_CATCHES_FORCED_UNWIND void Record(Step step) {
         if (!active_) {
             return;
         }
         try {
             step(call_, Numbers());
+        } catch (ForcedUnwind&) {
+            throw;  // a cancelled host thread unwinds on to its end
         } catch (...) {
             Abandon();
         }
