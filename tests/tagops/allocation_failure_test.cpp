@@ -22,7 +22,6 @@ using ::korvel::test::PrintTo;
 
 const IdBytes SIGNED = AcceptedId(0x01);
 const IdBytes UNSIGNED = AcceptedId(0x02);
-const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
 const std::string SIGNED_TEXT = HexOf(SIGNED);
 const std::string UNSIGNED_TEXT = HexOf(UNSIGNED);
 

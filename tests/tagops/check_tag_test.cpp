@@ -21,7 +21,6 @@ using ::korvel::test::PrintTo;
 const IdBytes WANTED = AcceptedId(0xA1);
 const std::string WANTED_TEXT = HexOf(WANTED);
 const IdBytes OTHER = AcceptedId(0xB2);
-const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
 
 // An accepted ID whose 12 bytes XOR to 0 (the prefix twice): the all-zero record's check byte
 // works out right for it, so only the zero test refuses that record.

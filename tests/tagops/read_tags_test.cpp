@@ -20,7 +20,6 @@ using ::korvel::test::PrintTo;
 
 const IdBytes A = AcceptedId(0xA1);
 const IdBytes B = AcceptedId(0xB2);
-const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
 const std::string DATE = EXAMPLE_DATE;
 
 std::string Entry(const IdBytes& id, const std::string& date) {

@@ -85,7 +85,7 @@ class ScanLinesTest : public ScanTest, public ::testing::WithParamInterface<Line
 TEST_P(ScanLinesTest, LogsWhatTheCallerAsksAndHandsOnAcceptedTagsInOrder) {
     AddTag(AcceptedId(0xA1));
     stsim_add_tag_without_id(0, TAG_BLOCKS);
-    AddTag({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB});
+    AddTag(FOREIGN);
     AddTag(AcceptedId(0xB2));
     StdoutCapture capture;
     std::vector<std::string> handed;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScanTest, WantedIdHandsOnOnlyItsTagsAndLogsTheOthersAsNotWanted) {
     AddTag(AcceptedId(0xA1));
     stsim_add_tag_without_id(0, TAG_BLOCKS);
-    AddTag({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB});
+    AddTag(FOREIGN);
     AddTag(AcceptedId(0xB2));
     const WantedIdBytes wanted(HexOf(AcceptedId(0xB2)));
     struct Case {

@@ -27,6 +27,10 @@ inline IdBytes AcceptedId(std::uint8_t serial) {
     return bytes;
 }
 
+// A 96-bit ID without the accepted prefix, which the library passes over.
+inline const IdBytes FOREIGN = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55,
+                                0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB};
+
 inline constexpr std::uint32_t TAG_BLOCKS = 8;
 
 inline int AddTag(const IdBytes& id, std::int32_t min_power_db = 0) {
