@@ -15,9 +15,18 @@ export WINEPREFIX="$PWD/build/windows-wineprefix"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 unpacked=$(mktemp -d)
+# Wine keeps its server's socket in a folder of its own under /tmp, named after the prefix's
+# device and inode: the stage removes that too.
+server_dir="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
 cleanup() {
     wineserver --kill 2>/dev/null || true
     rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$unpacked"
+    for dir in /tmp/wine-*/"$server_dir" /tmp/.wine-"$(id -u)"/"$server_dir"; do
+        if [ -d "$dir" ]; then
+            rm -rf "$dir"
+            rmdir "$(dirname "$dir")" 2>/dev/null || true
+        fi
+    done
 }
 trap cleanup EXIT
 # One Wine server for the whole stage, started apart from any test so that it holds no test's
