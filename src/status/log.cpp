@@ -26,6 +26,26 @@ void WriteUnwritten() {
 
 constexpr std::string_view LINE_START = "** ";
 
+// Opens room for a line of `length` bytes, its start and end included, behind the held lines
+// (writing them first where it would not fit), and writes its start; returns where the text goes.
+inline char* StartHeldLine(std::size_t length) {
+    if (unwritten_size + length > HELD_LINES_LIMIT) {
+        WriteUnwritten();
+    }
+    char* out = unwritten + unwritten_size;
+    std::memcpy(out, LINE_START.data(), LINE_START.size());
+    return out + LINE_START.size();
+}
+
+// Ends the line opened by StartHeldLine at `end`, and writes it unless a holder holds lines.
+inline void EndHeldLine(char* end, std::size_t length) {
+    *end = '\n';
+    unwritten_size += length;
+    if (holders == 0) {
+        WriteUnwritten();
+    }
+}
+
 // Copies a line's part. Parts are mostly short (a tag's ID text, a fixed phrase): up to 32
 // bytes are moved in two overlapping pieces of fixed size, which the compiler does in place of
 // a call, and only longer parts go through memcpy.
@@ -74,21 +94,12 @@ void PutLine(const std::string_view* parts, std::size_t count = COUNT) {
         WriteLongLine(parts, count);
         return;
     }
-    if (unwritten_size + length > HELD_LINES_LIMIT) {
-        WriteUnwritten();
-    }
-    char* out = unwritten + unwritten_size;
-    std::memcpy(out, LINE_START.data(), LINE_START.size());
-    out += LINE_START.size();
+    char* out = StartHeldLine(length);
     for (std::size_t i = 0; i < count; ++i) {
         CopyPart(out, parts[i]);
         out += parts[i].size();
     }
-    *out = '\n';
-    unwritten_size += length;
-    if (holders == 0) {
-        WriteUnwritten();
-    }
+    EndHeldLine(out, length);
 }
 
 }  // namespace
@@ -120,20 +131,11 @@ void LogHexLine(std::string_view text, std::span<const std::uint8_t> bytes) {
         WriteLongLine(parts, 2);
         return;
     }
-    if (unwritten_size + length > HELD_LINES_LIMIT) {
-        WriteUnwritten();
-    }
-    char* out = unwritten + unwritten_size;
-    std::memcpy(out, LINE_START.data(), LINE_START.size());
-    out += LINE_START.size();
+    char* out = StartHeldLine(length);
     CopyPart(out, text);
     out += text.size();
     WriteHexBytes(out, bytes);
-    out[hex_size] = '\n';
-    unwritten_size += length;
-    if (holders == 0) {
-        WriteUnwritten();
-    }
+    EndHeldLine(out + hex_size, length);
 }
 
 HeldLogLines::HeldLogLines() { ++holders; }
