@@ -5,14 +5,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace korvel::test {
 
 StdoutCapture::StdoutCapture() {
     std::fflush(stdout);
-    char name[] = "/tmp/korvel-stdout-XXXXXX";
-    capture_fd_ = mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "korvel-stdout-XXXXXX").string();
+    capture_fd_ = mkstemp(name.data());
     if (capture_fd_ < 0) {
         throw std::runtime_error("mkstemp failed");
     }

@@ -1,27 +1,14 @@
 #include "field_file.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace korvel::test {
 
-FieldFile::FieldFile(const std::string& text) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-tool-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    folder_ = pattern;
-    path_ = (folder_ / "field.txt").string();
-    std::ofstream(path_, std::ios::binary) << text;
-}
-
-FieldFile::~FieldFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+FieldFile::FieldFile(const std::string& text)
+    : path_(WriteFile(folder_.Path(), "field.txt", text)) {}
 
 std::string FieldFile::Read() const {
     std::ifstream file(path_, std::ios::binary);
@@ -32,7 +19,7 @@ std::string FieldFile::Read() const {
 
 size_t FieldFile::OtherFiles() const {
     size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
         count += entry.path() != path_ ? 1 : 0;
     }
     return count;

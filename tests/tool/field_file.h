@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvel_build_config.h"
+#include "temp_dir.h"
 
 namespace korvel::test {
 
@@ -18,7 +19,6 @@ class FieldFile {
   public:
     // Writes `text` to a new file in a new temporary folder.
     explicit FieldFile(const std::string& text);
-    ~FieldFile();
     FieldFile(const FieldFile&) = delete;
     FieldFile& operator=(const FieldFile&) = delete;
 
@@ -28,7 +28,7 @@ class FieldFile {
     size_t OtherFiles() const;
 
   private:
-    std::filesystem::path folder_;
+    TempDir folder_;
     std::string path_;
 };
 
