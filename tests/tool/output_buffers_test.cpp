@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tool_test.h"
 
@@ -92,25 +93,41 @@ TEST(ToolOutputBuffers, ATextFarPastItsRoomStopsTheToolWhereverItLands) {
 
 // Room for 100 attempts at two settings is 2 GiB of address space; where a limit leaves less,
 // the survey fails with a message instead of aborting.
+// korvel under a limit of `kib` KiB of address space.
+ToolCall LimitedTo(int kib, const FieldFile& field, std::vector<std::string> args) {
+    ToolCall call;
+    call.program = "/bin/sh";
+    call.args = {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
+                 KORVEL_TOOL_PATH, "--field", field.Path()};
+    call.args.insert(call.args.end(), args.begin(), args.end());
+    return call;
+}
+
+TEST(ToolOutputBuffers, ARoomLargerThanTheAddressSpaceShrinksToWhatItHolds) {
+    if (SANITIZED) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    // Ten attempts ask for 212 MB of room; 150 MB of address space hold less, and the survey
+    // still lists the field.
+    const FieldFile field(FieldText());
+    const ToolRun run = RunKorvel(LimitedTo(150000, field, {"survey", "--attempts", "10"}));
+    EXPECT_EQ(run.exit_code, 0) << Describe(run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out, "");
+}
+
 TEST(ToolOutputBuffers, ARoomThatCannotBeHadIsAFailureNotAnAbort) {
     if (SANITIZED) {
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
     }
+    // 20 MB hold the tool but not two full inventories' room.
     const FieldFile field(FieldText());
-    ToolCall call;
-    call.program = "/bin/sh";
-    call.args = {"-c",
-                 "ulimit -v 600000 && exec \"$0\" \"$@\"",
-                 KORVEL_TOOL_PATH,
-                 "--field",
-                 field.Path(),
-                 "survey",
-                 "--attempts",
-                 "100"};
-    const ToolRun run = RunKorvel(call);
+    const ToolRun run = RunKorvel(LimitedTo(20000, field, {"survey", "--attempts", "10"}));
     EXPECT_EQ(run.exit_code, 1) << Describe(run);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "korvel: no memory for the 2123334001-byte survey buffer\n");
+    EXPECT_TRUE(run.err.starts_with("korvel: no memory for the ") &&
+                run.err.ends_with("-byte survey buffer\n"))
+        << run.err;
 }
 
 TEST(ToolOutputBuffers, LongVersionsPrintInFullAndTooLongOnesStopTheTool) {

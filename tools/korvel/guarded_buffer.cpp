@@ -1,5 +1,6 @@
 #include "guarded_buffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -31,6 +32,7 @@ constexpr std::size_t GUARD_BYTES_LEAST = std::size_t{1} << 20;
 // The guard pages of the live buffers, for the fault handler. A handful at most are alive at a
 // time (one per export call), so a small fixed table suffices and needs no allocation.
 struct Guard {
+    char* pages = nullptr;  // the room's first page; its pages are opened as they are touched
     const char* begin = nullptr;
     const char* end = nullptr;
     char message[160] = "";  // composed beforehand: the fault handler only writes it
@@ -73,11 +75,32 @@ const Guard* GuardAt(const void* address) {
 }
 
 #if defined(_WIN32)
+// The room's page holding `address`, if it lies in a live buffer's room.
+char* RoomPageAt(const void* address) {
+    const char* at = static_cast<const char*>(address);
+    for (const Guard& guard : guards) {
+        if (guard.begin != nullptr && at >= guard.pages && at < guard.begin) {
+            const std::size_t offset = static_cast<std::size_t>(at - guard.pages);
+            return guard.pages + offset / PageSize() * PageSize();
+        }
+    }
+    return nullptr;
+}
+#endif
+
+#if defined(_WIN32)
 LONG CALLBACK OnFault(EXCEPTION_POINTERS* fault) {
     const EXCEPTION_RECORD* record = fault->ExceptionRecord;
     if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
-        if (const Guard* guard =
-                GuardAt(reinterpret_cast<const void*>(record->ExceptionInformation[1]))) {
+        const void* address = reinterpret_cast<const void*>(record->ExceptionInformation[1]);
+        // Windows charges committed pages to the system's commit limit whether touched or not,
+        // so the room's pages are committed one by one as the library first writes them.
+        if (char* page = RoomPageAt(address)) {
+            if (VirtualAlloc(page, PageSize(), MEM_COMMIT, PAGE_READWRITE) != nullptr) {
+                return EXCEPTION_CONTINUE_EXECUTION;
+            }
+        }
+        if (const Guard* guard = GuardAt(address)) {
             StopOnOverflow(*guard);
         }
     }
@@ -92,9 +115,9 @@ void InstallHandlerOnce() {
 void* ReservePages(std::size_t size) {
     return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
 }
-bool CommitPages(void* pages, std::size_t size) {
-    return VirtualAlloc(pages, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
-}
+// Nothing is committed up front: the fault handler commits each page of the room when it is
+// first touched.
+bool CommitPages(void*, std::size_t) { return true; }
 void ReleasePages(void* mapping, std::size_t) { VirtualFree(mapping, 0, MEM_RELEASE); }
 #else
 struct sigaction previous_segv {};
@@ -131,16 +154,27 @@ void ReleasePages(void* mapping, std::size_t size) { munmap(mapping, size); }
 
 }  // namespace
 
-GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
+GuardedBuffer::GuardedBuffer(std::size_t room, const char* what, std::size_t least_room) {
     InstallHandlerOnce();
     const std::size_t page = PageSize();
-    const std::size_t data_size = (room + page - 1) / page * page;
+    least_room = std::min(least_room, room);
     // All of it is reserved inaccessible, and only the room's pages are opened: they are zero
-    // and cost nothing until the library writes to them.
-    std::size_t guard_size = GUARD_BYTES_MOST;
-    while ((mapping_ = ReservePages(data_size + guard_size)) == nullptr &&
-           guard_size > GUARD_BYTES_LEAST) {
-        guard_size /= 2;
+    // and cost nothing until the library writes to them. Where address space is scarce (a
+    // 32-bit process) the guard, then the room, shrink to what can be had: a text longer than
+    // a smaller room still stops at its guard.
+    std::size_t data_size = 0;
+    std::size_t guard_size = 0;
+    for (;;) {
+        data_size = (room + page - 1) / page * page;
+        guard_size = GUARD_BYTES_MOST;
+        while ((mapping_ = ReservePages(data_size + guard_size)) == nullptr &&
+               guard_size > GUARD_BYTES_LEAST) {
+            guard_size /= 2;
+        }
+        if (mapping_ != nullptr || room / 2 < least_room) {
+            break;
+        }
+        room /= 2;
     }
     const auto unavailable = [&] {
         return BufferUnavailable("no memory for the " + std::to_string(room) + "-byte " + what +
@@ -150,24 +184,26 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what) {
         throw unavailable();
     }
     mapping_size_ = data_size + guard_size;
-    if (!CommitPages(mapping_, data_size)) {
-        ReleasePages(mapping_, mapping_size_);
-        throw unavailable();
-    }
     char* guard_page = static_cast<char*>(mapping_) + data_size;
-    data_ = guard_page - room;
-    room_ = room;
+    Guard* free_guard = nullptr;
     for (Guard& guard : guards) {
         if (guard.begin == nullptr) {
-            guard.begin = guard_page;
-            guard.end = guard_page + guard_size;
-            guard.length = std::snprintf(
-                guard.message, sizeof guard.message,
-                "korvel: the library wrote past the end of the %zu-byte %s buffer; stopped\n", room,
-                what);
+            free_guard = &guard;
             break;
         }
     }
+    if (free_guard == nullptr || !CommitPages(mapping_, data_size)) {
+        ReleasePages(mapping_, mapping_size_);
+        throw unavailable();
+    }
+    data_ = guard_page - room;
+    room_ = room;
+    free_guard->pages = static_cast<char*>(mapping_);
+    free_guard->begin = guard_page;
+    free_guard->end = guard_page + guard_size;
+    free_guard->length = std::snprintf(
+        free_guard->message, sizeof free_guard->message,
+        "korvel: the library wrote past the end of the %zu-byte %s buffer; stopped\n", room, what);
 }
 
 GuardedBuffer::~GuardedBuffer() {

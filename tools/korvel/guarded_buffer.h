@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -21,9 +22,10 @@ class BufferUnavailable : public std::bad_alloc {
 
 class GuardedBuffer {
   public:
-    // `room` bytes, all zero, for the text that `what` names ("survey", "version"); throws
-    // BufferUnavailable when they cannot be had.
-    GuardedBuffer(std::size_t room, const char* what);
+    // `room` bytes, all zero, for the text that `what` names ("survey", "version"), or as many
+    // as the address space holds down to `least_room`; throws BufferUnavailable when even
+    // those cannot be had.
+    GuardedBuffer(std::size_t room, const char* what, std::size_t least_room = SIZE_MAX);
     ~GuardedBuffer();
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;

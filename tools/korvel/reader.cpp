@@ -120,7 +120,8 @@ std::optional<std::string> Reader::Check(const std::string& id) {
 }
 
 std::optional<std::string> Reader::Survey(int attempts) {
-    const GuardedBuffer buffer(SurveyRoom(attempts), "survey");
+    // Two full inventories at the least, where the address space cannot hold them all.
+    const GuardedBuffer buffer(SurveyRoom(attempts), "survey", SurveyRoom(1));
     if (progress_ != nullptr) {
         progress_->BeginSurvey(attempts);
     }
