@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "utf8.h"
+
 namespace korvel::trace {
 namespace {
 
@@ -20,41 +22,6 @@ constexpr uint32_t FIRST_BYTE_ESCAPE = BYTE_ESCAPES + 0x80;
 constexpr uint32_t LAST_BYTE_ESCAPE = BYTE_ESCAPES + 0xFF;
 
 bool IsByteEscape(uint32_t code) { return code >= FIRST_BYTE_ESCAPE && code <= LAST_BYTE_ESCAPE; }
-
-// The length of the well-formed UTF-8 character at the start of `text` (no overlong forms,
-// no surrogates, nothing past U+10FFFF), its code in `code`; 0 when there is none.
-size_t Utf8Character(std::string_view text, uint32_t& code) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    size_t length = 0;
-    uint32_t low = 0;  // the least code of that length
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, low = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, low = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, low = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = code << 6 | (byte(i) & 0x3F);
-    }
-    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
 
 // The UTF-8 of the byte escape of `byte` (0x80..0xFF): EE BE/BF xx.
 void AppendByteEscape(std::string& out, unsigned char byte) {

@@ -3,44 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+
+#include "utf8.h"
 
 namespace korvel::tool {
 namespace {
 
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-// The length of the UTF-8 sequence starting at `text[at]`, or 0 when it is not valid UTF-8
-// (overlong forms, surrogates and values past U+10FFFF included).
-size_t Utf8Length(std::string_view text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
-    }
-    for (size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 std::string Escaped(unsigned char byte) {
     char text[8];
@@ -119,7 +90,8 @@ std::string Printable(std::string_view text) {
             shown += text[at++];
             continue;
         }
-        size_t length = byte >= 0x80 ? Utf8Length(text, at) : 0;
+        uint32_t code = 0;
+        size_t length = byte >= 0x80 ? Utf8Character(text.substr(at), code) : 0;
         // U+0080 to U+009F are control characters too, some of which terminals obey.
         if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
             length = 0;
