@@ -2,27 +2,12 @@
 # host's author would:
 #   cmake -DBINARY=dir -DEXIT=code [-DFILES=file;...] -P language_host.cmake
 #         -- compile command... -- command...
-# BINARY is emptied first, FILES are copied into it, and both commands run in it. Fails unless the compiler succeeds and
-# the command exits with EXIT; the command's output is the test's output.
+# BINARY is emptied first, FILES are copied into it, and both commands run in it. Fails unless
+# the compiler succeeds and the command exits with EXIT; the command's output is the test's
+# output.
 cmake_minimum_required(VERSION 3.25)
-set(compile)
-set(command)
-set(part none)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(index RANGE ${last})
-    set(argument "${CMAKE_ARGV${index}}")
-    if(argument STREQUAL "--")
-        if(part STREQUAL "none")
-            set(part compile)
-        else()
-            set(part command)
-        endif()
-    elseif(part STREQUAL "compile")
-        list(APPEND compile "${argument}")
-    elseif(part STREQUAL "command")
-        list(APPEND command "${argument}")
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/split_arguments.cmake)
+korvel_split_arguments(compile command)
 
 file(REMOVE_RECURSE ${BINARY})
 file(MAKE_DIRECTORY ${BINARY})
