@@ -5,7 +5,7 @@
 # the command exits with EXIT; the command's output is the test's output. CONFIGURE_ONLY stops
 # after configuring, and the configure output is the test's output.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/split_arguments.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/host_script.cmake)
 korvel_split_arguments(configure_options command)
 if(NOT JOBS)
     set(JOBS 2)
@@ -26,7 +26,4 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} --parallel ${JOBS}
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "building ${SOURCE} failed:\n${output}")
 endif()
-execute_process(COMMAND ${command} WORKING_DIRECTORY ${BINARY} RESULT_VARIABLE result)
-if(NOT result STREQUAL "${EXIT}")
-    message(FATAL_ERROR "${command} exited with ${result}, not ${EXIT}")
-endif()
+korvel_run_host(${command})

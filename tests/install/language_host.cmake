@@ -6,7 +6,7 @@
 # the compiler succeeds and the command exits with EXIT; the command's output is the test's
 # output.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/split_arguments.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/host_script.cmake)
 korvel_split_arguments(compile command)
 
 file(REMOVE_RECURSE ${BINARY})
@@ -19,7 +19,4 @@ execute_process(COMMAND ${compile} WORKING_DIRECTORY ${BINARY}
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${compile} failed:\n${output}")
 endif()
-execute_process(COMMAND ${command} WORKING_DIRECTORY ${BINARY} RESULT_VARIABLE result)
-if(NOT result STREQUAL "${EXIT}")
-    message(FATAL_ERROR "${command} exited with ${result}, not ${EXIT}")
-endif()
+korvel_run_host(${command})

@@ -1,4 +1,6 @@
-# korvel_split_arguments(FIRST SECOND), for the scripts run with `cmake -P script -- a... -- b...`:
+# What the host scripts share (run as `cmake -P script -- a... -- b...`).
+
+# korvel_split_arguments(FIRST SECOND):
 # the arguments after the first "--" go to the list FIRST, those after the second to SECOND.
 function(korvel_split_arguments first second)
     set(part none)
@@ -21,4 +23,13 @@ function(korvel_split_arguments first second)
     endforeach()
     set(${first} "${first_part}" PARENT_SCOPE)
     set(${second} "${second_part}" PARENT_SCOPE)
+endfunction()
+
+# korvel_run_host(COMMAND...): runs the host in BINARY; fails unless it exits with EXIT. The
+# host's output is the test's output.
+function(korvel_run_host)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${BINARY} RESULT_VARIABLE result)
+    if(NOT result STREQUAL "${EXIT}")
+        message(FATAL_ERROR "${ARGN} exited with ${result}, not ${EXIT}")
+    endif()
 endfunction()
