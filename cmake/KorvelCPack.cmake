@@ -54,4 +54,6 @@ cpack_add_component_group(simulator DISPLAY_NAME "Korvel reader simulator")
 cpack_add_component(library DISPLAY_NAME "Library" GROUP korvel)
 cpack_add_component(tool DISPLAY_NAME "korvel tool" GROUP korvel DEPENDS library)
 cpack_add_component(recorder DISPLAY_NAME "Recording stapi" GROUP korvel)
+cpack_add_component(bindings DISPLAY_NAME "C#, Pascal and Python bindings" GROUP korvel
+    DEPENDS library)
 cpack_add_component(simulator DISPLAY_NAME "Reader simulator" GROUP simulator)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's test command, with warnings as errors. The tests get a temporary folder of their
 # own, which must be empty again when they end: a test leaves nothing behind.
-# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs fpc dpkg-dev file
+# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs mono-devel nunit-console fpc dpkg-dev file
 set -euo pipefail
 cmake --preset ci
 cmake --build --preset ci -j "$KORVEL_JOBS"

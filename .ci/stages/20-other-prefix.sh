@@ -3,7 +3,7 @@
 # things: it is built for another accepted prefix, which proves that nothing but the configured
 # header spells the prefix, and with AddressSanitizer and UndefinedBehaviorSanitizer (-O1, to
 # keep the build short), which stop at the first memory error, leak or undefined behaviour.
-# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
+# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev python3-pytest mono-mcs mono-devel nunit-console fpc
 set -euo pipefail
 export UBSAN_OPTIONS=print_stacktrace=1
 cmake --preset other-prefix
@@ -11,11 +11,11 @@ cmake --build --preset other-prefix -j "$KORVEL_JOBS"
 # install_record_replay runs an installed korvel that finds libKorvel.so through its RUNPATH
 # alone; ASan's dlopen interceptor makes the lookup on behalf of libasan, whose RUNPATH that is
 # not, so the test means nothing here. Stage 10 runs it.
-ctest --preset other-prefix -j "$KORVEL_JOBS" -E '^(consumer_|install_record_replay$)'
-# The consumer tests build hosts of their own, and run Python, without the sanitizers: they load
-# the sanitized library only with its runtime preloaded, and Python's own allocations would read
-# as leaks.
+ctest --preset other-prefix -j "$KORVEL_JOBS" -E '^(consumer_|binding_|install_record_replay$)'
+# The consumer tests build hosts of their own, and run Python, without the sanitizers, as the
+# bindings' tests run Mono and Free Pascal programs: they load the sanitized library only with
+# its runtime preloaded, and the runtimes' own allocations would read as leaks.
 LD_PRELOAD="$(g++ -print-file-name=libasan.so)" ASAN_OPTIONS=detect_leaks=0 \
-    ctest --preset other-prefix -j "$KORVEL_JOBS" -R '^consumer_'
+    ctest --preset other-prefix -j "$KORVEL_JOBS" -R '^(consumer_|binding_)'
 build/other-prefix/bin/korvel demo >/dev/null
 echo "korvel demo: passed with prefix $(sed -n 's/^KORVEL_ACCEPTED_PREFIX:STRING=//p' build/other-prefix/CMakeCache.txt)"
