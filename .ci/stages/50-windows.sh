@@ -4,7 +4,7 @@
 # architecture): the Windows suites, the one host built by clang-cl and lld-link (the Microsoft
 # ABI) and by mingw-w64's GCC and Clang, and korvel.exe's demo against the Linux tool's. Then
 # both zips, unpacked and tried.
-# packages: cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm bsdutils
+# packages: cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm bsdutils mono-mcs
 # architectures: i386
 set -euo pipefail
 
@@ -61,7 +61,8 @@ for arch in x64 x86; do
     zip=$(ls "$build"/packages/korvel-*.zip)
     (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
     root=$(ls -d "$unpacked"/korvel-*-win*)
-    ls "$root/bin/Korvel.dll" "$root/bin/stapi.dll" "$root/bin/korvel.exe" >/dev/null
+    ls "$root/bin/Korvel.dll" "$root/bin/stapi.dll" "$root/bin/korvel.exe" \
+        "$root/bin/Korvel.Net.dll" "$root/share/korvel/pascal/korvel.pas" >/dev/null
     cmp "$root/lib/Korvel.lib" "$build/lib/Korvel.lib"
     cmp "$root/include/korvel.h" include/korvel.h
     cp "$build/bin/msvc_abi_host.exe" "$root/bin/"

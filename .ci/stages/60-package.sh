@@ -5,7 +5,7 @@
 # --record) and their replays, and a host built through its korvel.pc. Then the Windows zip of
 # the Windows stage's build, its korvel.exe run under Wine from the unpacked zip. Nothing here
 # depends on whether korvel is installed on this machine; every check runs or fails the stage.
-# packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev apt wine wine64
+# packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev apt wine wine64 mono-mcs
 set -euo pipefail
 
 build=build/ci
@@ -37,6 +37,9 @@ expect_files "$library_deb" bin/korvel include/korvel.h lib/libKorvel.so.0 lib/l
     lib/pkgconfig/korvel.pc lib/cmake/Korvel/KorvelConfig.cmake \
     lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md \
     lib/korvel/record/libstapi.so
+# The bindings: Korvel.Net.dll two folders below the library it loads, the Pascal unit.
+expect_files "$library_deb" lib/korvel/dotnet/Korvel.Net.dll share/korvel/pascal/korvel.pas \
+    lib/python3/dist-packages/korvel/__init__.py lib/python3/dist-packages/korvel/_paths.py
 # Where Debian's man, bash-completion and zsh look for what packages install.
 expect_files "$library_deb" share/man/man1/korvel.1 \
     share/bash-completion/completions/korvel share/zsh/vendor-completions/_korvel
@@ -124,7 +127,7 @@ for windows in build/windows-x64; do
     (cd "$windows" && cpack -G ZIP)
     zip=$(ls "$windows"/packages/korvel-*.zip)
     listing=$(cmake -E tar tf "$zip")
-    expected=(bin/Korvel.dll bin/stapi.dll bin/korvel.exe include/korvel.h lib/Korvel.lib)
+    expected=(bin/Korvel.dll bin/stapi.dll bin/korvel.exe bin/Korvel.Net.dll include/korvel.h lib/Korvel.lib)
     for file in "${expected[@]}"; do
         if ! grep -q "/$file\$" <<<"$listing"; then
             echo "$zip lacks $file" >&2

@@ -10,7 +10,10 @@ import sys
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+# The package of this checkout, unless the run tests an installed one (KORVEL_TEST_INSTALLED,
+# with that package's folder on PYTHONPATH).
+if not os.environ.get("KORVEL_TEST_INSTALLED"):
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 import korvel  # noqa: E402
 

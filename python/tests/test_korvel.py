@@ -127,11 +127,27 @@ def test_a_text_past_every_room_stops_the_process_before_harm(library_path, tmp_
     # Under a preloaded AddressSanitizer the fault is left to end the process as it would.
     sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "handle_segv=0"]))
     environment = dict(os.environ, KORVEL_LIBRARY=library_path, STAPI_SIM_FIELD=str(field),
-                       PYTHONPATH=os.path.dirname(korvel.__file__), ASAN_OPTIONS=sanitizer)
+                       PYTHONPATH=os.path.dirname(os.path.dirname(korvel.__file__)),
+                       ASAN_OPTIONS=sanitizer)
     run = subprocess.run([sys.executable, "-c", child], env=environment, capture_output=True,
                          timeout=60)
     assert run.returncode == -signal.SIGSEGV, run
     assert b"went on" not in run.stdout
+
+
+@pytest.mark.skipif(not os.environ.get("KORVEL_TEST_INSTALLED"),
+                    reason="the package of a checkout has no installed tree to find")
+def test_the_installed_package_finds_its_library(library_path):
+    # No variable and nothing on the loader's path: the package finds the library of the tree
+    # it was installed in.
+    environment = {name: value for name, value in os.environ.items()
+                   if name not in ("KORVEL_LIBRARY", "LD_LIBRARY_PATH", "STAPI_SIM_FIELD")}
+    child = "import korvel; lib = korvel.Korvel(); print(lib.version()); print(lib._path)"
+    run = subprocess.run([sys.executable, "-c", child], env=environment, capture_output=True,
+                         text=True, timeout=60)
+    assert run.returncode == 0, run
+    version, found = run.stdout.splitlines()[-2:]
+    assert version == "012AFF" and os.path.samefile(found, library_path), run
 
 
 def test_ids_up_to_128_digits_reach_the_library(library_path, load_field):

@@ -3,6 +3,7 @@
     from korvel import Korvel, KorvelError
 
     with Korvel() as reader:            # loads the library and opens the reader
+                                        # (a first call on an unopened Korvel opens it too)
         reader.sign("3074257BF719000000000001")
         print(reader.check("3074257BF719000000000001"))   # (1, '2026-12-22')
         print(reader.survey())                              # [(id, date or None), ...]
@@ -22,6 +23,8 @@ import mmap
 import os
 import sys
 import threading
+
+from . import _paths
 
 __all__ = ["Korvel", "KorvelError", "BufferTooSmall", "STATUS_SUCCESS", "STATUS_NO_READER",
            "STATUS_TAG_NOT_FOUND", "STATUS_BAD_POWER", "STATUS_OUT_OF_MEMORY",
@@ -78,7 +81,17 @@ class BufferTooSmall(Exception):
 
 
 def _default_path():
-    return os.environ.get("KORVEL_LIBRARY") or DEFAULT_LIBRARY
+    """KORVEL_LIBRARY; else the library beside this package, or in the library folder of the
+    tree it was installed in; else the bare name, for the system's loader to find."""
+    named = os.environ.get("KORVEL_LIBRARY")
+    if named:
+        return named
+    here = os.path.dirname(os.path.abspath(__file__))
+    for folder in [here] + [os.path.join(here, relative) for relative in _paths.LIBRARY_DIRS]:
+        candidate = os.path.join(folder, DEFAULT_LIBRARY)
+        if os.path.isfile(candidate):
+            return os.path.normpath(candidate)
+    return DEFAULT_LIBRARY
 
 
 class _Pages:
@@ -186,7 +199,9 @@ class Korvel:
     def __init__(self, path=None, open_attempts=3):
         self._lock = _LOCK
         self._open_attempts = open_attempts
-        self._lib = ctypes.CDLL(path or _default_path())
+        self._opened = False
+        self._path = path or _default_path()
+        self._lib = ctypes.CDLL(self._path)
         self._bind()
 
     def _bind(self):
@@ -228,7 +243,10 @@ class Korvel:
             return self._last_error_unlocked(ID_TEXT_MAX)
 
     def _call(self, name, *arguments, id_length=0, failed=lambda result: result != 1):
-        """Calls one export; a failed result raises KorvelError with GetError's account."""
+        """Calls one export; a failed result raises KorvelError with GetError's account. A call
+        on a Korvel that has not opened the reader opens it first."""
+        if name != "OpenReader" and not self._opened:
+            self.open()
         with self._lock:
             result = self._f[name](*arguments)
             if failed(result):
@@ -240,9 +258,11 @@ class Korvel:
 
     def open(self, attempts=None):
         self._call("OpenReader", self._open_attempts if attempts is None else attempts)
+        self._opened = True
         return self
 
     def close(self):
+        self._opened = False
         with self._lock:
             self._f["CloseReader"]()
 
