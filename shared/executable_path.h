@@ -6,7 +6,8 @@
 
 namespace korvel::platform {
 
-// Full path of the executable of the current process, of any length; empty when unknown.
+// Full path of the executable of the current process, of any length; empty when unknown. On
+// Windows in UTF-8, for the calls of windows_path.h.
 std::string ExecutablePath();
 
 }  // namespace korvel::platform

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "shared_library.h"
+#include "windows_path.h"
 
 namespace korvel::platform {
 
@@ -8,10 +9,12 @@ void* OpenSharedLibrary(const std::string& path, Dependencies dependencies, std:
     // The altered search path finds a library's own dependencies in its folder rather than the
     // program's: the real SDK's beside it, not beside the host, where the recording stapi.dll
     // stands.
+    // The wide-character calls name a library in any folder, whatever the ANSI code page.
+    const std::wstring wide = WidePath(path);
     const HMODULE library =
         dependencies == Dependencies::BESIDE_THE_LIBRARY
-            ? LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
-            : LoadLibraryA(path.c_str());
+            ? LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
+            : LoadLibraryW(wide.c_str());
     if (library == nullptr) {
         why = "Windows error " + std::to_string(GetLastError());
     }

@@ -8,9 +8,17 @@
 
 #include "locked_file.h"
 #include "locked_file_names.h"
+#include "windows_path.h"
 
 namespace stsim {
 namespace {
+
+using korvel::platform::Utf8Path;
+using korvel::platform::WidePath;
+
+// Paths go to the wide-character calls, and into texts as UTF-8: a folder name that the ANSI
+// code page cannot spell is named all the same.
+std::string Text(const std::filesystem::path& path) { return Utf8Path(path.wstring()); }
 
 // Windows cannot rename over a file that another handle holds open, so the lock is a named
 // mutex per real file instead of a lock on the file. The system releases it when its holder
@@ -18,7 +26,7 @@ namespace {
 class FileMutex {
   public:
     bool Lock(const std::filesystem::path& real_path, std::string& error) {
-        std::string key = real_path.string();
+        std::string key = Text(real_path);
         for (char& c : key) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
@@ -26,12 +34,12 @@ class FileMutex {
             "Local\\korvel-stapi-sim-" + std::to_string(std::hash<std::string>{}(key));
         handle_ = ::CreateMutexA(nullptr, FALSE, name.c_str());
         if (handle_ == nullptr) {
-            error = "cannot create the lock of " + real_path.string();
+            error = "cannot create the lock of " + Text(real_path);
             return false;
         }
         const DWORD waited = ::WaitForSingleObject(handle_, INFINITE);
         if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-            error = "cannot lock " + real_path.string();
+            error = "cannot lock " + Text(real_path);
             return false;
         }
         held_ = true;
@@ -53,13 +61,13 @@ class FileMutex {
 
 bool RealPath(const std::string& path, std::filesystem::path& real_path, std::string& error) {
     std::error_code failure;
-    real_path = std::filesystem::canonical(path, failure);
+    real_path = std::filesystem::canonical(std::filesystem::path(WidePath(path)), failure);
     if (failure) {
         error = "cannot find " + path + ": " + failure.message();
         return false;
     }
     if (!std::filesystem::is_regular_file(real_path, failure)) {
-        error = real_path.string() + " is not a regular file";
+        error = Text(real_path) + " is not a regular file";
         return false;
     }
     return true;
@@ -70,7 +78,7 @@ bool ReadContent(const std::filesystem::path& real_path, std::string& content, s
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (!in) {
-        error = "cannot read " + real_path.string();
+        error = "cannot read " + Text(real_path);
         return false;
     }
     content = buffer.str();
@@ -79,10 +87,10 @@ bool ReadContent(const std::filesystem::path& real_path, std::string& content, s
 
 void RemoveStaleTemporaries(const std::filesystem::path& real_path) {
     std::error_code ignored;
-    const std::string file_name = real_path.filename().string();
+    const std::string file_name = Text(real_path.filename());
     for (const auto& entry :
          std::filesystem::directory_iterator(real_path.parent_path(), ignored)) {
-        if (IsTemporaryOf(entry.path().filename().string(), file_name)) {
+        if (IsTemporaryOf(Text(entry.path().filename()), file_name)) {
             std::filesystem::remove(entry.path(), ignored);
         }
     }
@@ -108,9 +116,9 @@ bool ReplaceSharedFile(const std::string& path, const ContentChange& change, std
     if (!RealPath(path, real_path, error) || !mutex.Lock(real_path, error)) {
         return false;
     }
-    const DWORD attributes = ::GetFileAttributesA(real_path.string().c_str());
+    const DWORD attributes = ::GetFileAttributesW(real_path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        error = real_path.string() + " is read-only";
+        error = Text(real_path) + " is read-only";
         return false;
     }
     if (!ReadContent(real_path, current, error)) {
@@ -121,17 +129,17 @@ bool ReplaceSharedFile(const std::string& path, const ContentChange& change, std
     if (!change(current, replacement, error)) {
         return false;
     }
-    const std::string file_name = real_path.filename().string();
+    const std::string file_name = Text(real_path.filename());
     for (int tries = 0; tries < 100; ++tries) {
         const std::filesystem::path temporary =
             real_path.parent_path() / NewTemporaryName(file_name);
-        HANDLE handle = ::CreateFileA(temporary.string().c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
             continue;
         }
         if (handle == INVALID_HANDLE_VALUE) {
-            error = "cannot create " + temporary.string();
+            error = "cannot create " + Text(temporary);
             return false;
         }
         DWORD written = 0;
@@ -139,10 +147,10 @@ bool ReplaceSharedFile(const std::string& path, const ContentChange& change, std
                                     static_cast<DWORD>(replacement.size()), &written, nullptr) &&
                         written == replacement.size() && ::FlushFileBuffers(handle);
         ::CloseHandle(handle);
-        if (!ok || !::MoveFileExA(temporary.string().c_str(), real_path.string().c_str(),
+        if (!ok || !::MoveFileExW(temporary.c_str(), real_path.c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            error = "cannot replace " + real_path.string() + " by " + temporary.string();
-            ::DeleteFileA(temporary.string().c_str());
+            error = "cannot replace " + Text(real_path) + " by " + Text(temporary);
+            ::DeleteFileW(temporary.c_str());
             return false;
         }
         return true;

@@ -5,18 +5,23 @@
 #include <system_error>
 
 #include "trace_file.h"
+#include "windows_path.h"
 
 namespace korvel::trace {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The wide-character path: a folder name that the ANSI code page cannot spell is named all the
+// same.
+fs::path Wide(const std::string& path) { return fs::path(platform::WidePath(path)); }
+
 }  // namespace
 
 bool ReadTraceBytes(const std::string& path, std::string& content, std::string& error) {
     content.clear();
     std::error_code failure;
-    const fs::file_status status = fs::status(path, failure);
+    const fs::file_status status = fs::status(Wide(path), failure);
     if (failure) {
         error = "cannot read the file: " + failure.message();
         return false;
@@ -25,7 +30,7 @@ bool ReadTraceBytes(const std::string& path, std::string& content, std::string& 
         error = fs::is_directory(status) ? NOT_A_TRACE_FOLDER : NOT_A_TRACE_FILE;
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(Wide(path), std::ios::binary);
     if (!file) {
         error = std::string("cannot read the file: ") + std::strerror(errno);
         return false;
@@ -49,7 +54,7 @@ bool ReadTraceBytes(const std::string& path, std::string& content, std::string& 
 
 std::FILE* CreateTraceFile(const std::string& path, std::string& error) {
     std::error_code failure;
-    const fs::file_status status = fs::symlink_status(path, failure);
+    const fs::file_status status = fs::symlink_status(Wide(path), failure);
     if (fs::is_symlink(status)) {
         error = "a symlink; a trace is written to a regular file only";
         return nullptr;
@@ -58,11 +63,11 @@ std::FILE* CreateTraceFile(const std::string& path, std::string& error) {
         error = "not a regular file";
         return nullptr;
     }
-    if (fs::exists(status) && fs::hard_link_count(path, failure) > 1) {
+    if (fs::exists(status) && fs::hard_link_count(Wide(path), failure) > 1) {
         error = "a file of several hard links; a trace replaces a file of one name only";
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = _wfopen(Wide(path).c_str(), L"wb");
     if (file == nullptr) {
         error = std::string("cannot create: ") + std::strerror(errno);
     }
@@ -72,7 +77,7 @@ std::FILE* CreateTraceFile(const std::string& path, std::string& error) {
 void RemoveTraceFile(std::FILE* file, const std::string& path) {
     std::fclose(file);
     std::error_code failure;
-    fs::remove(path, failure);
+    fs::remove(Wide(path), failure);
 }
 
 }  // namespace korvel::trace

@@ -37,7 +37,8 @@ expect_files "$library_deb" bin/korvel include/korvel.h lib/libKorvel.so.0 lib/l
     lib/pkgconfig/korvel.pc lib/cmake/Korvel/KorvelConfig.cmake \
     lib/cmake/Korvel/KorvelConfigVersion.cmake share/doc/korvel/README.md \
     lib/korvel/record/libstapi.so
-# The bindings: Korvel.Net.dll two folders below the library it loads, the Pascal unit.
+# The bindings: Korvel.Net.dll two folders below the library it loads, the Pascal unit, the
+# Python package where Debian's python3 looks.
 expect_files "$library_deb" lib/korvel/dotnet/Korvel.Net.dll share/korvel/pascal/korvel.pas \
     lib/python3/dist-packages/korvel/__init__.py lib/python3/dist-packages/korvel/_paths.py
 # Where Debian's man, bash-completion and zsh look for what packages install.

@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "windows_path.h"
 
 namespace korvel::platform {
 
 std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
                             const std::string& key, std::int32_t fallback) {
-    // GetPrivateProfileIntA answers its default only when the key is missing or its value
-    // empty; a present key reads as its value even when that equals the default.
-    return static_cast<std::int32_t>(
-        GetPrivateProfileIntA(section.c_str(), key.c_str(), fallback, path.c_str()));
+    // GetPrivateProfileIntW answers its default only when the key is missing or its value
+    // empty; a present key reads as its value even when that equals the default. The wide
+    // call names the file whatever the ANSI code page can spell; the section and key names
+    // are ASCII.
+    return static_cast<std::int32_t>(GetPrivateProfileIntW(
+        WidePath(section).c_str(), WidePath(key).c_str(), fallback, WidePath(path).c_str()));
 }
 
 std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
@@ -31,7 +34,7 @@ std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::st
 bool FileReadable(const std::string& path) {
     // Opened as an existing file with no sharing, the way the settings file has always been
     // probed; a directory does not open this way.
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
 #include "temp_dir.h"
+#include "windows_path.h"
 
 namespace korvel::test {
 namespace {
@@ -71,11 +74,37 @@ TEST(FileReadableTest, OpensForItselfAloneAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "absent.ini")) << "the probe created it";
 }
 
-// The executable's own path as the loader knows it, however the room was grown.
+// The executable's own path as the loader knows it, in UTF-8, however the room was grown.
 TEST(ExecutablePathTest, IsTheRunningProgram) {
-    char path[MAX_PATH] = "";
-    ASSERT_NE(GetModuleFileNameA(nullptr, path, MAX_PATH), 0u);
-    EXPECT_EQ(platform::ExecutablePath(), path);
+    wchar_t path[MAX_PATH] = L"";
+    ASSERT_NE(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    EXPECT_EQ(platform::ExecutablePath(), platform::Utf8Path(path));
+    EXPECT_EQ(platform::WidePath(platform::ExecutablePath()), path);
+}
+
+// Paths in UTF-8 and in the ANSI code page name the same file for the wide calls, so a host's
+// ANSI path reads as before and a path in any script reads at all.
+TEST(WidePathTest, ReadsUtf8AndAnsiPaths) {
+    const std::wstring cyrillic = L"C:\\\x0422\x0435\x0441\x0442\\Korvel.ini";
+    EXPECT_EQ(platform::WidePath(platform::Utf8Path(cyrillic)), cyrillic);
+    EXPECT_EQ(platform::WidePath("C:\\plain\\Korvel.ini"), L"C:\\plain\\Korvel.ini");
+    // Bytes that are no UTF-8 are the ANSI code page's: "Caf\xE9" in code page 1252.
+    wchar_t ansi[16] = L"";
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, "Caf\xE9", -1, ansi, 16), 0);
+    EXPECT_EQ(platform::WidePath("Caf\xE9"), ansi);
+    EXPECT_EQ(platform::WidePath(""), L"");
+}
+
+// The settings reader and the file test name a file in a folder whose name the ANSI code page
+// may not spell, given as UTF-8 as ExecutablePath gives it.
+TEST(ReadProfileIntTest, ReadsAFileInAFolderOfAnyScript) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path() / L"\x0422\x0435\x0441\x0442";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "Korvel.ini", std::ios::binary) << "[Options]\r\nPower1=25\r\n";
+    const std::string path = platform::Utf8Path((folder / "Korvel.ini").wstring());
+    EXPECT_TRUE(platform::FileReadable(path));
+    EXPECT_EQ(platform::ReadProfileInt(path, "Options", "Power1", FALLBACK), 25);
 }
 
 }  // namespace

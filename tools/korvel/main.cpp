@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "checked_input.h"
 #include "command_line.h"
@@ -217,7 +218,13 @@ int main(int argc, char* argv[]) {
     if (const int closed = CheckStandardStreams(); closed != 0) {
         return closed;
     }
-    const ParsedLine parsed = ParseCommandLine(argc, argv);
+    const std::vector<std::string> arguments = platform::Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    pointers.push_back(nullptr);
+    const ParsedLine parsed = ParseCommandLine(static_cast<int>(arguments.size()), pointers.data());
     const CommandKind kind =
         parsed.request.command ? parsed.request.command->kind : CommandKind::READER;
     if (parsed.options.help || (kind == CommandKind::HELP && !parsed.usage_error)) {

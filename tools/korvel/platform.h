@@ -66,6 +66,10 @@ void Close(int descriptor);
 // A stream that writes to `descriptor` and owns it; null on failure.
 FILE* WriteStream(int descriptor);
 
+// The program's arguments, argv[0] first: on Windows from the UTF-16 command line, in UTF-8, so
+// that paths in any folder reach the calls that open them; elsewhere argv as it is.
+std::vector<std::string> Arguments(int argc, char* argv[]);
+
 // The directory of this executable, the path cut at its last directory separator, of any
 // length (the path is asked for in room that grows until it fits); empty when the system does
 // not say.

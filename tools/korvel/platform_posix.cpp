@@ -64,6 +64,10 @@ void Close(int descriptor) { close(descriptor); }
 
 FILE* WriteStream(int descriptor) { return fdopen(descriptor, "w"); }
 
+std::vector<std::string> Arguments(int argc, char* argv[]) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 std::string ExecutableDirectory() {
     const std::string path = korvel::platform::ExecutablePath();
     const std::size_t slash = path.rfind('/');

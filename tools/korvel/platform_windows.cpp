@@ -12,6 +12,7 @@
 #include "executable_path.h"
 #include "platform.h"
 #include "shared_library.h"
+#include "windows_path.h"
 
 namespace korvel::tool::platform {
 
@@ -98,6 +99,22 @@ void Close(int descriptor) { _close(descriptor); }
 
 FILE* WriteStream(int descriptor) { return _fdopen(descriptor, "w"); }
 
+// The command line as Windows keeps it, in UTF-16, to UTF-8: the ANSI argv has '?' for every
+// character of a path that the code page cannot spell.
+std::vector<std::string> Arguments(int argc, char* argv[]) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        arguments.push_back(korvel::platform::Utf8Path(wide[i]));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
 std::string ExecutableDirectory() {
     const std::string path = korvel::platform::ExecutablePath();
     const std::size_t separator = path.find_last_of("\\/");
@@ -113,7 +130,7 @@ std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory)
 std::string SharedLibraryFileName(const std::string& base) { return base + ".dll"; }
 
 bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(korvel::platform::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // GetProcAddress searches the one module only: the simulator's control functions are looked
