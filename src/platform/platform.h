@@ -33,6 +33,15 @@ std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::st
                                           const std::vector<std::string>& keys,
                                           std::int32_t fallback);
 
+// The values of `keys` in `section` of the settings file at `path`, each as ReadProfileInt
+// reads it; nullopt when the file cannot be opened for reading (FileReadable). The file is
+// opened once where the platform lets the library read it itself, so that what was tested is
+// what is read.
+std::optional<std::vector<std::int32_t>> ReadSettingsInts(const std::string& path,
+                                                          const std::string& section,
+                                                          const std::vector<std::string>& keys,
+                                                          std::int32_t fallback);
+
 // True when the file at `path` exists and can be opened for reading. Nothing is created.
 bool FileReadable(const std::string& path);
 

@@ -12,23 +12,14 @@ namespace korvel::platform {
 
 std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
                             const std::string& key, std::int32_t fallback) {
-    // GetPrivateProfileIntW answers its default only when the key is missing or its value
-    // empty; a present key reads as its value even when that equals the default. The wide
-    // call names the file whatever the ANSI code page can spell; the section and key names
-    // are ASCII.
-    return static_cast<std::int32_t>(GetPrivateProfileIntW(
-        WidePath(section).c_str(), WidePath(key).c_str(), fallback, WidePath(path).c_str()));
+    return ReadProfileInts(path, section, {key}, fallback).front();
 }
 
 std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
                                           const std::vector<std::string>& keys,
                                           std::int32_t fallback) {
-    // The profile reader of Windows takes one key a call; it keeps the file's parse itself.
-    std::vector<std::int32_t> values;
-    for (const std::string& key : keys) {
-        values.push_back(ReadProfileInt(path, section, key, fallback));
-    }
-    return values;
+    return ReadSettingsInts(path, section, keys, fallback)
+        .value_or(std::vector<std::int32_t>(keys.size(), fallback));
 }
 
 bool FileReadable(const std::string& path) {

@@ -1,5 +1,6 @@
-// The INI reading of the POSIX platform, on text already in memory, so that it can be tested
-// without files. It reads integer keys the way the Windows profile reader does.
+// The INI reading of the settings file, on text already in memory, so that it can be tested
+// without files: the library reads the file itself on both platforms (opened once), and reads
+// integer keys the way the Windows profile reader does.
 #pragma once
 
 #include <cstdint>

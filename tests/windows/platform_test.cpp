@@ -1,5 +1,5 @@
-// The Win32 side of the platform seam: the profile reader that tells a missing key from any
-// value, and the settings-file test that opens the file for itself alone.
+// The Win32 side of the platform seam: the settings reader that tells a missing key from any
+// value and reads the file through one opening for itself alone, and paths in any script.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "temp_dir.h"
@@ -72,6 +73,40 @@ TEST(FileReadableTest, OpensForItselfAloneAndNothingElse) {
     EXPECT_FALSE(platform::FileReadable((dir.Path() / "absent.ini").string()));
     EXPECT_FALSE(platform::FileReadable(dir.Path().string())) << "a directory";
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "absent.ini")) << "the probe created it";
+}
+
+// The settings are tested and read through one opening: a file another program holds open is
+// absent, one that opens is read, whichever of the encodings Windows' profile reader knows.
+TEST(ReadSettingsIntsTest, OneOpeningReadsTheFileInEachEncoding) {
+    TempDir dir;
+    std::string utf16 = "\xFF\xFE";  // UTF-16LE, as Notepad saves "Unicode"
+    for (const char c : std::string("[Options]\r\nPower1=25\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"Ansi", "[Options]\r\nPower1=25\r\n"},
+        {"Utf8WithMark", "\xEF\xBB\xBF[Options]\r\nPower1=25\r\n"},
+        {"Utf16WithMark", utf16},
+    };
+    for (const auto& c : cases) {
+        const std::string path = WriteFile(dir.Path(), c.name + std::string(".ini"), c.content);
+        const auto read = platform::ReadSettingsInts(path, "Options", {"Power1", "Power2"}, 7);
+        ASSERT_TRUE(read.has_value()) << c.name;
+        EXPECT_EQ(*read, (std::vector<std::int32_t>{25, 7})) << c.name;
+    }
+    const std::string path = (dir.Path() / "Ansi.ini").string();
+    const HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform::ReadSettingsInts(path, "Options", {"Power1"}, 7).has_value());
+    CloseHandle(other);
+    EXPECT_FALSE(
+        platform::ReadSettingsInts((dir.Path() / "absent.ini").string(), "Options", {"Power1"}, 7)
+            .has_value());
 }
 
 // The executable's own path as the loader knows it, in UTF-8, however the room was grown.
