@@ -1,5 +1,5 @@
 # Packages of the install tree: on Linux two .deb files, korvel (the library, its development
-# files and the tool) and korvel-sim (the simulator, which a deployment on the vendor's SDK
+# files, the tool and the bindings) and korvel-sim (the simulator, which a deployment on the vendor's SDK
 # leaves out); on Windows one zip of everything.
 set(CPACK_PACKAGE_NAME korvel)
 set(CPACK_PACKAGE_VENDOR "Korvel")
@@ -35,9 +35,10 @@ else()
     set(CPACK_DEBIAN_KORVEL_PACKAGE_NAME korvel)
     # CPack puts the summary line above each description.
     set(CPACK_DEBIAN_KORVEL_DESCRIPTION "libKorvel with its header, CMake package and
-pkg-config file, the korvel host tool, and the recording stapi
-(/usr/lib/korvel/record). The library needs a stapi library: the vendor's SDK,
-or korvel-sim.")
+pkg-config file, the korvel host tool, the recording stapi
+(/usr/lib/korvel/record), and the bindings: Korvel.Net.dll
+(/usr/lib/korvel/dotnet), the Pascal unit and the Python package korvel.
+The library needs a stapi library: the vendor's SDK, or korvel-sim.")
     set(CPACK_DEBIAN_KORVEL_PACKAGE_RECOMMENDS korvel-sim)
 
     set(CPACK_DEBIAN_SIMULATOR_PACKAGE_NAME korvel-sim)
