@@ -110,6 +110,11 @@ for mode in record replay; do
 done
 cmp "$root/survey-record.txt" "$root/survey-replay.txt"
 
+# The Python package finds the library of its own tree, with no variable: on a system where the
+# package is installed python3 reads /usr/lib/python3/dist-packages by itself.
+env -u KORVEL_LIBRARY -u STAPI_SIM_FIELD -u LD_LIBRARY_PATH \
+    PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -c "import korvel; print(korvel.Korvel().version())" | grep -x 012AFF
 # A host built against the unpacked tree: korvel.pc names its folders relative to itself.
 mkdir "$root/host"
 PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" make -s -C "$root/host" \
