@@ -224,14 +224,28 @@ namespace Korvel.Tests
                 UseShellExecute = false, RedirectStandardOutput = true, RedirectStandardError = true,
             };
             start.EnvironmentVariables["STAPI_SIM_FIELD"] = field;
+            // Mono's report of the fault, without a debugger to attach for its backtrace.
+            start.EnvironmentVariables["MONO_DEBUG"] = "no-gdb-backtrace";
             using (Process child = Process.Start(start))
             {
-                string error = "";
-                var errorReader = new Thread(() => { error = child.StandardError.ReadToEnd(); });
-                errorReader.Start();
-                string output = child.StandardOutput.ReadToEnd();
-                Assert.IsTrue(child.WaitForExit(50000), "the child did not end");
-                errorReader.Join();
+                string output = "", error = "";
+                var readers = new[] {
+                    new Thread(() => { output = child.StandardOutput.ReadToEnd(); }),
+                    new Thread(() => { error = child.StandardError.ReadToEnd(); }),
+                };
+                foreach (Thread reader in readers)
+                {
+                    reader.Start();
+                }
+                if (!child.WaitForExit(50000))
+                {
+                    child.Kill();
+                    Assert.Fail("the child did not end");
+                }
+                foreach (Thread reader in readers)
+                {
+                    reader.Join();
+                }
                 Assert.AreNotEqual(0, child.ExitCode);
                 StringAssert.DoesNotContain("went on", output);
                 // Mono reports the fault on standard output, .NET on standard error.
