@@ -1,5 +1,6 @@
-// The room a host must give GetError, worked out from the status-and-text table, is the room the
-// README states; and GetError writes exactly that much for every text, never a byte past it.
+// The room a host must give GetError, worked out from the status-and-text table, is the room
+// docs/using-korvel.md states; and GetError writes exactly that much for every text, never a
+// byte past it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,17 +39,16 @@ std::size_t LongestFixedText() {
     return longest;
 }
 
-TEST(BufferRooms, ReadmeGivesGetErrorTheRoomOfItsLongestText) {
-    std::ifstream file(KORVEL_README_FILE, std::ios::binary);
-    const std::string readme{std::istreambuf_iterator<char>(file),
-                             std::istreambuf_iterator<char>()};
+TEST(BufferRooms, DocsGiveGetErrorTheRoomOfItsLongestText) {
+    std::ifstream file(KORVEL_USING_DOC_FILE, std::ios::binary);
+    const std::string doc{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const std::string room = "at most " + std::to_string(LongestFixedText()) + " bytes, or " +
                              std::to_string(StatusText(STATUS_TAG_NOT_FOUND).size()) +
                              " + the wanted ID's length";
-    const std::size_t row = readme.find("| `GetError(char* buf)` |");
+    const std::size_t row = doc.find("| `GetError` |");
     ASSERT_NE(row, std::string::npos);
-    const std::string line = readme.substr(row, readme.find('\n', row) - row);
-    EXPECT_NE(line.find(room), std::string::npos) << "README: " << line << "\nroom: " << room;
+    const std::string line = doc.substr(row, doc.find('\n', row) - row);
+    EXPECT_NE(line.find(room), std::string::npos) << "docs: " << line << "\nroom: " << room;
 }
 
 class GetErrorRoomTest : public TagOpsTest {};
