@@ -116,7 +116,7 @@ TEST(ToolFieldLanguage, AFieldLargerThanAnInventoryIsLoadedWithAWarning) {
 // What the documents show of each example is the file under examples/, and does what they say.
 TEST(ToolFieldLanguage, DocumentedExamplesAreShippedAndBehaveAsShown) {
     const std::filesystem::path source(KORVEL_SOURCE_DIR);
-    const std::string readme = FileText(source / "README.md");
+    const std::string language = FileText(source / "docs" / "field-files.md");
     const std::string manual = FileText(source / "docs" / "korvel-tool.md");
     for (const char* name : {"broken.txt", "noreader.txt", "script.txt"}) {
         const std::string text = FileText(EXAMPLES / name);
@@ -125,7 +125,7 @@ TEST(ToolFieldLanguage, DocumentedExamplesAreShippedAndBehaveAsShown) {
                   std::string::npos)
             << name << " differs from docs/korvel-tool.md";
     }
-    EXPECT_NE(readme.find("This is `examples/field.txt`, which holds the same tags as the demo "
+    EXPECT_NE(language.find("This is `examples/field.txt`, which holds the same tags as the demo "
                           "field:\n\n```\n" +
                           FileText(EXAMPLES / "field.txt") + "```"),
               std::string::npos);
