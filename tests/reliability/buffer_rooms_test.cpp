@@ -1,12 +1,10 @@
 // The room a host must give GetError, worked out from the status-and-text table, is the room
-// docs/using-korvel.md states; and GetError writes exactly that much for every text, never a
-// byte past it.
+// korvel.h and docs/using-korvel.md state; and GetError writes exactly that much for every text,
+// never a byte past it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "korvel.h"
 #include "status_table.h"
 #include "tag_ops_fixture.h"
+#include "temp_dir.h"
 
 namespace korvel::test {
 namespace {
@@ -39,12 +38,31 @@ std::size_t LongestFixedText() {
     return longest;
 }
 
-TEST(BufferRooms, DocsGiveGetErrorTheRoomOfItsLongestText) {
-    std::ifstream file(KORVEL_USING_DOC_FILE, std::ios::binary);
-    const std::string doc{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+// The comment right above a declaration of the header, its lines joined by single spaces.
+std::string CommentAbove(const std::string& header, std::string_view declaration) {
+    const std::size_t at = header.find(declaration);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = header.rfind("/*", at);
+    std::string comment = header.substr(start, at - start);
+    for (std::size_t wrap; (wrap = comment.find("\n * ")) != std::string::npos;) {
+        comment.replace(wrap, 4, " ");
+    }
+    return comment;
+}
+
+// The contract above GetError in korvel.h, and the rooms table of docs/using-korvel.md.
+TEST(BufferRooms, HeaderAndDocsGiveGetErrorTheRoomOfItsLongestText) {
     const std::string room = "at most " + std::to_string(LongestFixedText()) + " bytes, or " +
                              std::to_string(StatusText(STATUS_TAG_NOT_FOUND).size()) +
                              " + the wanted ID's length";
+    const std::string comment =
+        CommentAbove(ReadFile(KORVEL_HEADER_FILE), "KORVEL_API int GetError(");
+    EXPECT_NE(comment.find(room), std::string::npos)
+        << "korvel.h: " << comment << "\nroom: " << room;
+
+    const std::string doc = ReadFile(KORVEL_USING_DOC_FILE);
     const std::size_t row = doc.find("| `GetError` |");
     ASSERT_NE(row, std::string::npos);
     const std::string line = doc.substr(row, doc.find('\n', row) - row);
