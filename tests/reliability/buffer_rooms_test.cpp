@@ -45,6 +45,9 @@ std::string CommentAbove(const std::string& header, std::string_view declaration
         return {};
     }
     const std::size_t start = header.rfind("/*", at);
+    if (start == std::string::npos) {
+        return {};
+    }
     std::string comment = header.substr(start, at - start);
     for (std::size_t wrap; (wrap = comment.find("\n * ")) != std::string::npos;) {
         comment.replace(wrap, 4, " ");
@@ -52,15 +55,22 @@ std::string CommentAbove(const std::string& header, std::string_view declaration
     return comment;
 }
 
-// The contract above GetError in korvel.h, and the rooms table of docs/using-korvel.md.
-TEST(BufferRooms, HeaderAndDocsGiveGetErrorTheRoomOfItsLongestText) {
+// korvel.h states a room above each export that writes a buffer, and it and the rooms table of
+// docs/using-korvel.md give GetError the room of its longest text.
+TEST(BufferRooms, HeaderStatesEachRoomAndBothGiveGetErrorItsLongestText) {
     const std::string room = "at most " + std::to_string(LongestFixedText()) + " bytes, or " +
                              std::to_string(StatusText(STATUS_TAG_NOT_FOUND).size()) +
                              " + the wanted ID's length";
-    const std::string comment =
-        CommentAbove(ReadFile(KORVEL_HEADER_FILE), "KORVEL_API int GetError(");
+    const std::string header = ReadFile(KORVEL_HEADER_FILE);
+    const std::string comment = CommentAbove(header, "KORVEL_API int GetError(");
     EXPECT_NE(comment.find(room), std::string::npos)
         << "korvel.h: " << comment << "\nroom: " << room;
+    // Every export that writes a buffer states the room it needs where the host reads it.
+    for (const char* declaration : {"KORVEL_API int ReaderVersion(", "KORVEL_API int GetError(",
+                                    "KORVEL_API int CheckTag(", "KORVEL_API int ReadTags("}) {
+        EXPECT_NE(CommentAbove(header, declaration).find("Room: "), std::string::npos)
+            << "korvel.h states no room above " << declaration;
+    }
 
     const std::string doc = ReadFile(KORVEL_USING_DOC_FILE);
     const std::size_t row = doc.find("| `GetError` |");
