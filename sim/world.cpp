@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include "backend.h"
 #include "hex.h"
 
 namespace stsim {
@@ -49,6 +50,7 @@ void ResetWorld() {
     world.parameters[STAPI_PARAMETER_VERSION] = {0x01, 0x2A, 0xFF};
     world.parameters[STAPI_PARAMETER_POWER] = {100};
     world.parameters[STAPI_PARAMETER_OPTIMAL_POWER] = {150};
+    ChooseWorldBackend();
 }
 
 void SetDiscovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call) {

@@ -19,8 +19,6 @@
 
 namespace stsim {
 
-struct ReplayState;
-
 using Block = std::array<uint8_t, 2>;
 
 // Device and reader handles are pointers to these; the number is what the call log shows.
@@ -94,8 +92,6 @@ struct World {
     CallLog calls;
     std::vector<StsimWrite> writes;
     std::optional<FieldAttachment> field;
-    // While a trace is replayed (replay.h); shared_ptr, as the state is defined elsewhere.
-    std::shared_ptr<ReplayState> replay;
 };
 
 inline uint64_t BlockAttemptKey(int tag, uint32_t block, bool is_write) {
@@ -105,8 +101,8 @@ inline uint64_t BlockAttemptKey(int tag, uint32_t block, bool is_write) {
 World& TheWorld();
 Handouts& TheHandouts();
 
-// An empty world with default parameters; everything handed out is forgotten. Whether calls
-// are logged stays as it was.
+// An empty world with default parameters, answered by the world backend; everything handed out
+// is forgotten. Whether calls are logged stays as it was.
 void ResetWorld();
 // Replaces the devices and readers.
 void SetDiscovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call);
