@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "call_log.h"
+#include "faults.h"
 #include "stapi.h"
-#include "world.h"
 
 namespace stsim {
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "replay_backend.h"
+#include "reset.h"
 #include "sdk_support.h"
 #include "simulator_lock.h"
 #include "trace_format.h"

@@ -13,7 +13,9 @@
 
 #include "backend.h"
 #include "handle_numbers.h"
+#include "handouts.h"
 #include "trace_format.h"
+#include "world.h"
 
 namespace stsim {
 

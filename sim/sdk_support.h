@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "faults.h"
 #include "forced_unwind.h"
 #include "handouts.h"
 #include "simulator_lock.h"
@@ -47,10 +48,6 @@ std::optional<std::vector<uint8_t>> LiveDataBytes(const StData* data);
 
 // "block 0 x1", or "address NULL".
 std::string AddressText(const StAddress* address);
-
-// Counts one SDK call; every SDK function calls it once, first. Returns the failure that
-// stsim_fail_call armed for this call, if any.
-std::optional<CallFailure> ArmedFailure();
 
 // Runs an SDK function body under the simulator's lock, so that nothing thrown escapes through
 // the C interface but the unwinding of a cancelled thread, which must go on to the thread's end.

@@ -2,6 +2,9 @@
 // list.
 #include <cstdio>
 
+#include "call_log.h"
+#include "faults.h"
+#include "field_attachment.h"
 #include "field_save.h"
 #include "hex.h"
 #include "latency.h"
@@ -44,15 +47,18 @@ int32_t CheckTarget(StReader reader, StTag* record, const StAddress* address, bo
     return 1;
 }
 
-// Counts this attempt on every addressed block and returns the status of the first fault that
-// fires, or 1.
-int32_t InjectedFault(const BlockTarget& target, bool is_write) {
-    World& world = TheWorld();
+uint64_t BlockAttemptKey(int tag, uint32_t block, bool is_write) {
+    return uint64_t{static_cast<uint32_t>(tag)} << 33 | uint64_t{block} << 1 | (is_write ? 1 : 0);
+}
+
+// Counts this attempt on every addressed block in `attempts` and returns the status of the
+// first fault that fires, or 1.
+int32_t InjectedFault(const BlockTarget& target, bool is_write,
+                      std::unordered_map<uint64_t, uint32_t>& attempts) {
     int32_t status = 1;
     for (uint32_t block = target.start; block < target.start + target.blocks; ++block) {
-        const uint32_t attempt =
-            ++world.block_attempts[BlockAttemptKey(target.tag, block, is_write)];
-        for (const BlockFault& fault : world.block_faults) {
+        const uint32_t attempt = ++attempts[BlockAttemptKey(target.tag, block, is_write)];
+        for (const BlockFault& fault : TheFaults().block_faults) {
             if (status == 1 && fault.tag == target.tag && fault.block == block &&
                 fault.is_write == is_write && (fault.attempt == 0 || fault.attempt == attempt)) {
                 status = fault.status;
@@ -88,9 +94,7 @@ void RecordWrite(int tag, const StAddress* address, const std::vector<uint8_t>& 
         write.bytes[i] = bytes[i];
     }
     write.status = status;
-    if (TheWorld().calls.Enabled()) {
-        TheWorld().writes.push_back(write);
-    }
+    TheCallLog().AddWrite(write);
 }
 
 // Puts the written bytes into the tag, and into the attached field file. A write that cannot
@@ -102,7 +106,7 @@ int32_t StoreWrite(const BlockTarget& target, const std::vector<uint8_t>& bytes)
     }
     std::string error;
     if (!WriteTagMemory(target.tag, target.start, blocks, error)) {
-        FieldAttachment& field = *TheWorld().field;
+        FieldAttachment& field = *AttachedField();
         if (error != field.save_failure) {
             std::fprintf(stderr, "stapi sim: tag memory not saved to %s: %s\n", field.path.c_str(),
                          error.c_str());
@@ -110,8 +114,8 @@ int32_t StoreWrite(const BlockTarget& target, const std::vector<uint8_t>& bytes)
         }
         return STSIM_STATUS_NOT_SAVED;
     }
-    if (TheWorld().field) {
-        TheWorld().field->save_failure.clear();
+    if (AttachedField()) {
+        AttachedField()->save_failure.clear();
     }
     return 1;
 }
@@ -128,7 +132,7 @@ int32_t WorldBackend::ReadTagData(CallRecord& call, const ArmedCall& injected, S
     int32_t status = CheckTarget(reader, tag, address, data != nullptr, flags, lock, target);
     if (status == 1) {
         SpendBlocks(false, target.blocks);
-        status = InjectedFault(target, false);
+        status = InjectedFault(target, false, block_attempts_);
     }
     if (status == 1 && injected && injected->without_object) {
         call.Result(1, "1").Note("(no data object)").Commit();
@@ -139,7 +143,7 @@ int32_t WorldBackend::ReadTagData(CallRecord& call, const ArmedCall& injected, S
     }
     if (status != 1) {
         call.Result(status, StatusText(status));
-        if (target.tag >= 0 && TheWorld().data_on_failed_reads) {
+        if (target.tag >= 0 && TheFaults().data_on_failed_reads) {
             Handout& live = TheHandouts().Add(NewDataObject(ReadBytes(target)));
             *data = &std::get<DataObject>(live.payload).record;
             call.Note(live.Name() + " despite the failure");
@@ -170,7 +174,7 @@ int32_t WorldBackend::WriteTagData(CallRecord& call, const ArmedCall& injected, 
     }
     if (status == 1) {
         SpendBlocks(true, target.blocks);
-        status = InjectedFault(target, true);
+        status = InjectedFault(target, true, block_attempts_);
     }
     if (status == 1 && injected) {
         status = injected->status;

@@ -1,4 +1,5 @@
 // The world's data objects: those a caller asks for, and the release of any it handed out.
+#include "faults.h"
 #include "releases.h"
 #include "sdk_support.h"
 #include "world_backend.h"
@@ -6,9 +7,9 @@
 namespace stsim {
 
 StData* WorldBackend::AllocateData(CallRecord& call, const ArmedCall& injected, uint32_t size) {
-    World& world = TheWorld();
-    const uint32_t call_number = ++world.allocate_calls;
-    if (injected || world.allocate_faults.count(call_number) || world.allocate_faults.count(0)) {
+    const auto& faults = TheFaults().allocate_faults;
+    const uint32_t call_number = ++allocate_calls_;
+    if (injected || faults.count(call_number) || faults.count(0)) {
         call.Result(0, "NULL").Commit();
         return nullptr;
     }

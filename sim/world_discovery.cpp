@@ -50,8 +50,8 @@ uint32_t WorldBackend::DiscoverDevices(CallRecord& call, const ArmedCall& inject
 uint32_t WorldBackend::DiscoverReaders(CallRecord& call, const ArmedCall& injected,
                                        StDevice* devices, uint32_t device_count,
                                        StReader** readers) {
-    World& world = TheWorld();
-    const uint32_t attempt = ++world.discover_readers_calls;
+    const World& world = TheWorld();
+    const uint32_t attempt = ++discover_readers_calls_;
     if (readers == nullptr) {
         call.Result(0, "0").Note("(NULL result place)").Commit();
         return 0;

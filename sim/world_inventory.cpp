@@ -1,6 +1,7 @@
 // The world's inventory: the list of tags the reader sees, and its release.
 #include <cstring>
 
+#include "faults.h"
 #include "latency.h"
 #include "releases.h"
 #include "sdk_support.h"
@@ -40,7 +41,7 @@ std::vector<int> InventoryTags(uint32_t call) {
 }
 
 const InventoryFault* FaultFor(uint32_t call) {
-    const auto& faults = TheWorld().inventory_faults;
+    const auto& faults = TheFaults().inventory_faults;
     auto it = faults.find(call);
     if (it == faults.end()) {
         it = faults.find(0);
@@ -79,7 +80,7 @@ std::unique_ptr<Handout> NewTagList(const Reader* reader, const std::vector<int>
 // The count as the SDK declares it, 16 bits, or as an SDK that fills a 32-bit place does.
 void WriteCount(uint16_t* place, size_t count) {
     const auto count16 = static_cast<uint16_t>(count);
-    if (const auto high = TheWorld().count_high_half) {
+    if (const auto high = TheFaults().count_high_half) {
         const uint32_t wide = uint32_t{*high} << 16 | count16;
         std::memcpy(place, &wide, sizeof wide);
     } else {
@@ -91,8 +92,7 @@ void WriteCount(uint16_t* place, size_t count) {
 
 int32_t WorldBackend::GetTags(CallRecord& call, const ArmedCall& injected, StReader reader,
                               uint32_t tag_type, StTag*** tags, uint16_t* count) {
-    World& world = TheWorld();
-    const uint32_t call_number = ++world.get_tags_calls;
+    const uint32_t call_number = ++get_tags_calls_;
     auto fail = [&](int32_t status) {
         call.Result(status, StatusText(status)).Commit();
         return status;

@@ -1,4 +1,5 @@
 // The world's reader system parameters: any parameter number holds a run of bytes.
+#include "faults.h"
 #include "hex.h"
 #include "latency.h"
 #include "sdk_support.h"
@@ -9,7 +10,8 @@ namespace stsim {
 
 int32_t WorldBackend::GetSystemParameter(CallRecord& call, const ArmedCall& injected,
                                          StReader reader, uint32_t parameter, StData** data) {
-    World& world = TheWorld();
+    const World& world = TheWorld();
+    const Faults& faults = TheFaults();
     auto finish = [&](int32_t status) {
         call.Result(status, StatusText(status)).Commit();
         return status;
@@ -25,7 +27,7 @@ int32_t WorldBackend::GetSystemParameter(CallRecord& call, const ArmedCall& inje
     }
     SpendParameter();
     auto fail = [&](int32_t status) {
-        if (world.data_on_failed_reads) {
+        if (faults.data_on_failed_reads) {
             auto value = world.parameters.find(parameter);
             Handout& live = TheHandouts().Add(NewDataObject(
                 value == world.parameters.end() ? std::vector<uint8_t>{} : value->second));
@@ -37,11 +39,11 @@ int32_t WorldBackend::GetSystemParameter(CallRecord& call, const ArmedCall& inje
     if (injected && !injected->without_object) {
         return fail(injected->status);
     }
-    if (auto fault = world.parameter_read_faults.find(parameter);
-        fault != world.parameter_read_faults.end()) {
+    if (auto fault = faults.parameter_read_faults.find(parameter);
+        fault != faults.parameter_read_faults.end()) {
         return fail(fault->second);
     }
-    if (injected || world.parameters_read_without_data.count(parameter) != 0) {
+    if (injected || faults.parameters_read_without_data.count(parameter) != 0) {
         call.Note("(no data object)");
         return finish(1);
     }
@@ -72,7 +74,7 @@ int32_t WorldBackend::SetSystemParameter(CallRecord& call, const ArmedCall& inje
         SpendParameter();
         if (injected) {
             status = injected->status;
-        } else if (world.parameter_writes_refused.count(parameter) != 0) {
+        } else if (TheFaults().parameter_writes_refused.count(parameter) != 0) {
             status = STSIM_STATUS_REFUSED;
         } else {
             world.parameters[parameter] = *bytes;
