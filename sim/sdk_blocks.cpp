@@ -1,5 +1,6 @@
 // Reads and writes of tag memory blocks, addressed through a tag record of a live list.
 #include "backend.h"
+#include "faults.h"
 #include "sdk_support.h"
 
 using namespace stsim;

@@ -1,5 +1,6 @@
 // Data objects the caller asks for, and the release of any data object the simulator handed out.
 #include "backend.h"
+#include "faults.h"
 #include "sdk_support.h"
 
 using namespace stsim;

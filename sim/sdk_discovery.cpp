@@ -1,5 +1,6 @@
 // Device and reader discovery and the release of their lists.
 #include "backend.h"
+#include "faults.h"
 #include "sdk_support.h"
 
 using namespace stsim;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "backend.h"
+#include "faults.h"
 #include "sdk_support.h"
 
 using namespace stsim;

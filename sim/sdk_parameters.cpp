@@ -1,5 +1,6 @@
 // Reader system parameters: any parameter number holds a run of bytes.
 #include "backend.h"
+#include "faults.h"
 #include "sdk_support.h"
 
 using namespace stsim;

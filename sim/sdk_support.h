@@ -1,12 +1,11 @@
-// What the SDK functions share: recognising handed-out handles without dereferencing unknown
-// pointers, and naming them for the call log.
+// What the SDK functions and both backends share: recognising handed-out handles without
+// dereferencing unknown pointers, naming them for the call log, and the guard of every call.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "faults.h"
 #include "forced_unwind.h"
 #include "handouts.h"
 #include "simulator_lock.h"
