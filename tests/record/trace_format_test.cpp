@@ -6,6 +6,7 @@
 
 #include "handle_numbers.h"
 #include "json_line.h"
+#include "trace_file.h"
 #include "trace_format.h"
 
 namespace {
@@ -195,6 +196,44 @@ TEST(TraceFormat, ACallLineReadsBackAsTheSameCall) {
     EXPECT_EQ(trace.calls[0].out, call.out);
     EXPECT_EQ(trace.calls[0].result, 1);
     EXPECT_EQ(trace.calls[0].microseconds, 42);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TraceFile, WindowsDeviceNamesAreKnownInAnyCaseFolderAndExtension) {
+    const struct {
+        const char* path;
+        bool device;
+    } cases[] = {
+        {"nul", true},
+        {"NUL.trace", true},
+        {"Com1", true},
+        {"aux.txt", true},
+        {"con", true},
+        {"prn.log.trace", true},
+        {"lpt9.trace", true},
+        {"COM0", true},
+        {"conin$", true},
+        {"CONOUT$.x", true},
+        {"dir\\nul.trace", true},
+        {"C:\\dir/Nul .trace", true},
+        {"c:com1", true},
+        {"COM\xC2\xB9.trace", true},
+        {"nul/site.trace", false},
+        {"null.trace", false},
+        {"com10", false},
+        {"com", false},
+        {"lpt", false},
+        {"console.trace", false},
+        {"site.nul", false},
+        {"aux_1", false},
+        {"", false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(korvel::trace::IsWindowsDeviceName(test.path), test.device) << test.path;
+    }
 }
 
 }  // namespace

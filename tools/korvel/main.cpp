@@ -136,10 +136,21 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
     std::string error;
     // With --record, the simulator's control functions come from the SDK being recorded.
     std::optional<SimControl> recorded_sdk;
-    if (!PrepareRecordReplay(options, recorded_sdk, error)) {
+    trace::HeldTraceFile trace_file;
+    if (!PrepareRecordReplay(options, recorded_sdk, trace_file, error)) {
         output.Refused(command, "error: " + error);
         return 1;
     }
+    // Until the command runs, a failure takes back the trace file made for it.
+    struct RemovedUnlessRun {
+        trace::HeldTraceFile& file;
+        bool run = false;
+        ~RemovedUnlessRun() {
+            if (!run) {
+                file.RemoveIfMade();
+            }
+        }
+    } made{trace_file};
     const std::optional<LoadedLibrary> library = LoadQuietlyAboutField(options, error);
     if (!library) {
         output.Refused(command, "error: " + error);
@@ -164,6 +175,11 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
         output.Refused(command, problem);
         return problem.starts_with("korvel:") ? 2 : 1;
     }
+    if (!EmptyTraceBeforeCommand(options, trace_file, error)) {
+        output.Refused(command, "error: " + error);
+        return 1;
+    }
+    made.run = true;
     const int code = RunSession(options, request, output, library->api, sim);
     std::string complaint;
     int outcome = ReplayOutcome(sim, code, complaint);
@@ -171,7 +187,7 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
         output.ErrorLine(complaint);
     }
     complaint.clear();
-    outcome = RecordOutcome(options, outcome, complaint);
+    outcome = RecordOutcome(options, trace_file, outcome, complaint);
     if (!complaint.empty()) {
         output.ErrorLine(complaint);
     }
