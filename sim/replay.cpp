@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "call_args.h"
@@ -205,17 +207,28 @@ void CreateObjects(const trace::Trace& trace, Function function, const char* ent
 bool Replaying() { return TheWorld().replay != nullptr; }
 
 bool StartReplay(const std::string& path, std::string& error) {
-    auto state = std::make_shared<ReplayState>();
-    if (!trace::ReadTraceFile(path, state->trace, error)) {
+    std::shared_ptr<ReplayState> state;
+    // Running out of memory refuses the trace, as a trace: the caller says so and leaves an
+    // empty world.
+    try {
+        state = std::make_shared<ReplayState>();
+        if (!trace::ReadTraceFile(path, state->trace, error)) {
+            return false;
+        }
+        ResetWorld();
+        World& world = TheWorld();
+        CreateObjects(state->trace, Function::DISCOVER_DEVICES, "devices", HandleKind::DEVICE,
+                      world.devices, state->devices, state->numbers);
+        CreateObjects(state->trace, Function::DISCOVER_READERS, "readers", HandleKind::READER,
+                      world.readers, state->readers, state->numbers);
+        world.replay = std::move(state);
+    } catch (const std::bad_alloc&) {
+        if (state != nullptr) {
+            trace::DismantleCalls(state->trace);
+        }
+        error = path + ": out of memory for the trace";
         return false;
     }
-    ResetWorld();
-    World& world = TheWorld();
-    CreateObjects(state->trace, Function::DISCOVER_DEVICES, "devices", HandleKind::DEVICE,
-                  world.devices, state->devices, state->numbers);
-    CreateObjects(state->trace, Function::DISCOVER_READERS, "readers", HandleKind::READER,
-                  world.readers, state->readers, state->numbers);
-    world.replay = std::move(state);
     return true;
 }
 
