@@ -27,6 +27,29 @@ TEST(ToolLoading, ALibraryThatCannotBeLoadedOrBoundIsAFailure) {
     }
 }
 
+// A path korvel echoes is escaped like every text it echoes: the title-setting sequence
+// ESC ] 0 ; ... BEL in a library's path reaches the terminal as text.
+TEST(ToolLoading, PathsInMessagesShowControlCharactersEscaped) {
+    const std::string raw = "/nonexistent/\x1b]0;owned\x07.so";
+    const std::string shown = "/nonexistent/\\x1B]0;owned\\x07.so";
+    const struct {
+        ToolCall call;
+        std::string err_start;
+    } cases[] = {
+        {{{"--library", raw, "version"}}, "error: cannot load " + shown + ": "},
+        {{{"version"}, "", {{"KORVEL_LIBRARY", raw}}}, "error: cannot load " + shown + ": "},
+        {{{"--record", "/nonexistent/dir/site.trace", "--sdk", raw, "version"}},
+         "error: cannot write the trace /nonexistent/dir/site.trace: "},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunKorvel(c.call);
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
+    }
+}
+
 #ifdef KORVEL_OTHER_SDK_DIR
 // Another build of the SDK ABI, without the simulator's control functions, found before the
 // simulator through the library's search path.

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "demo.h"
 #include "generated_docs.h"
 #include "guarded_buffer.h"
+#include "json.h"
 #include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
@@ -207,7 +207,7 @@ int RunSession(const Options& options, const Request& request, Output& output, c
     Session session(reader, output, trace ? &*trace : nullptr, options.open_attempts);
     switch (kind) {
         case CommandKind::SHELL:
-            return RunShell(session, std::cin, platform::IsTerminal(platform::STANDARD_INPUT));
+            return RunShell(session, stdin, platform::IsTerminal(platform::STANDARD_INPUT));
         case CommandKind::DEMO:
             return RunDemo(session);
         case CommandKind::READER:
@@ -237,7 +237,13 @@ int main(int argc, char* argv[]) {
     const CommandKind kind =
         parsed.request.command ? parsed.request.command->kind : CommandKind::READER;
     if (parsed.options.help || (kind == CommandKind::HELP && !parsed.usage_error)) {
-        return PrintedOut(HelpFor(parsed.request.topic, "korvel "));
+        const std::string help = HelpFor(parsed.request.topic, "korvel ");
+        if (parsed.options.json) {
+            // One object as for every command, the help's text in it as printed without --json.
+            const Json object = {{"command", "help"}, {"ok", true}, {"text", help}};
+            return PrintedOut(JsonText(object) + "\n");
+        }
+        return PrintedOut(help);
     }
     if (kind == CommandKind::DOCUMENT && !parsed.usage_error) {
         return PrintedOut(parsed.request.command->name == "manpage" ? ManPage()
