@@ -91,6 +91,45 @@ void WriteTraceOfEmptyObjects(const std::string& path, size_t bytes, size_t per_
     out << chunk << "]]}\n";
 }
 
+// korvel with `args` under a limit of `kib` KiB of address space.
+ToolRun RunLimitedTo(int kib, const std::vector<std::string>& args) {
+    ToolCall call{
+        {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"", KORVEL_TOOL_PATH}};
+    call.args.insert(call.args.end(), args.begin(), args.end());
+    call.program = "/bin/sh";
+    return RunKorvel(call);
+}
+
+// Running out of memory while reading a trace within every bound refuses it as a trace: no
+// abort (trace show), no "field file refused" (the simulator's replay load).
+TEST(ToolMemory, ATraceLargerThanTheMemoryLeftIsRefusedAsATrace) {
+    if (SANITIZED) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    const TempDir dir;
+    const std::string path = (dir.Path() / "calls.trace").string();
+    {
+        // 64 MiB of calls, some 350 MB once read.
+        std::ofstream out(path, std::ios::binary);
+        std::string text = R"({"trace":"korvel-stapi-trace","version":1,"sdk":"x"})"
+                           "\n";
+        for (int call = 1; text.size() < (size_t{64} << 20); ++call) {
+            text += R"({"call":)" + std::to_string(call) +
+                    R"(,"fn":"SkyeTek_FreeData","args":{"data":0}})"
+                    "\n";
+        }
+        out << text;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"trace", "show", path}, {"--replay", path, "version"}}) {
+        const ToolRun run = RunLimitedTo(250000, args);
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("error: trace refused: " + path + ":")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("out of memory for the trace\n")) << run.err;
+    }
+}
+
 TEST(ToolMemory, AHugeTraceOfEmptyObjectsIsRefusedUnderAnAddressSpaceLimit) {
     if (SANITIZED) {
         GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
@@ -116,10 +155,7 @@ TEST(ToolMemory, AHugeTraceOfEmptyObjectsIsRefusedUnderAnAddressSpaceLimit) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"trace", "show", path}, {"--replay", path, "version"}}) {
             // 3 GB of address space, which the old reader's 6.5 GB did not fit in.
-            ToolCall call{{"-c", "ulimit -v 3000000 && exec \"$0\" \"$@\"", KORVEL_TOOL_PATH}};
-            call.args.insert(call.args.end(), args.begin(), args.end());
-            call.program = "/bin/sh";
-            const ToolRun run = RunKorvel(call);
+            const ToolRun run = RunLimitedTo(3000000, args);
             EXPECT_EQ(run.exit_code, 1) << Describe(run);
             EXPECT_EQ(run.out, "");
             const std::string said = "error: trace refused: " + path + ":1: column ";
