@@ -472,6 +472,7 @@ TEST_F(SiteRecording, RecordLeavesEveryFileItDidNotMakeAsItWas) {
     ASSERT_FALSE(old_trace.empty());
     const std::string library_copy = (dir_.Path() / "copy-of-libKorvel.so").string();
     std::filesystem::copy_file(BIN + "/libKorvel.so", library_copy);
+    const std::string refused_field = dir_.Write("refused.txt", "frobnicate\n");
     const std::string not_a_trace =
         ": it holds something other than a trace; korvel replaces only a trace or an empty file\n";
     const struct {
@@ -499,6 +500,10 @@ TEST_F(SiteRecording, RecordLeavesEveryFileItDidNotMakeAsItWas) {
          old_trace,
          {"--library", "/nonexistent.so", "version"},
          "cannot load /nonexistent.so: "},
+        {"old-c.trace",
+         old_trace,
+         {"--field", refused_field, "version"},
+         "field file refused: " + refused_field + ":1: "},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
