@@ -1,0 +1,89 @@
+#include "api/call_lock.h"
+
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace korvel {
+
+std::uint32_t ThisThreadNumber() {
+    thread_local std::uint32_t number = 0;
+    if (number == 0) {
+        static std::atomic<std::uint32_t> last{0};
+        do {
+            number = last.fetch_add(1, std::memory_order_relaxed) + 1;
+        } while (number == 0);
+    }
+    return number;
+}
+
+CallLock::CallLock() = default;
+
+CallLock::Ticket CallLock::Acquire(const void* frame, bool& left_call) {
+    const std::uint32_t self = ThisThreadNumber();
+    left_call = false;
+    Ticket ticket;
+    std::uint32_t holder = 0;
+    while (!holder_.compare_exchange_weak(holder, self, std::memory_order_acquire,
+                                          std::memory_order_relaxed)) {
+        if (holder == self) {
+            // Stacks grow down on every platform the library is built for: a frame below the
+            // holder's is one the holder's call is still under.
+            const void* held_frame = frame_.load(std::memory_order_relaxed);
+            if (std::less<const void*>()(frame, held_frame)) {
+                ticket.nested = true;
+                ticket.interrupted_generation = generation_.load(std::memory_order_relaxed);
+                ticket.interrupted_frame = held_frame;
+            } else {
+                left_call = true;
+            }
+            break;
+        }
+        if (holder != 0) {
+            holder_.wait(holder, std::memory_order_relaxed);
+        }
+        holder = 0;
+    }
+    if (!ticket.nested && left_by_fork_.exchange(false, std::memory_order_relaxed)) {
+        left_call = true;
+    }
+    ticket.generation = generation_.load(std::memory_order_relaxed) + 1;
+    generation_.store(ticket.generation, std::memory_order_relaxed);
+    frame_.store(frame, std::memory_order_relaxed);
+    return ticket;
+}
+
+void CallLock::Release(const Ticket& ticket) {
+    if (generation_.load(std::memory_order_relaxed) != ticket.generation) {
+        return;
+    }
+    if (ticket.nested) {
+        generation_.store(ticket.interrupted_generation, std::memory_order_relaxed);
+        frame_.store(ticket.interrupted_frame, std::memory_order_relaxed);
+        return;
+    }
+    holder_.store(0, std::memory_order_release);
+    holder_.notify_one();
+}
+
+void CallLock::FreeInForkedChild() {
+    // The forking thread may itself be inside a call (an SDK that forks): that call goes on.
+    const std::uint32_t holder = holder_.load(std::memory_order_relaxed);
+    if (holder != 0 && holder != ThisThreadNumber()) {
+        generation_.fetch_add(1, std::memory_order_relaxed);
+        left_by_fork_.store(true, std::memory_order_relaxed);
+        holder_.store(0, std::memory_order_release);
+    }
+}
+
+CallLock& TheCallLock() {
+    static CallLock lock;
+    static const bool watched = [] {
+        platform::AfterForkInChild([] { lock.FreeInForkedChild(); });
+        return true;
+    }();
+    (void)watched;
+    return lock;
+}
+
+}  // namespace korvel
