@@ -20,7 +20,7 @@ class [[nodiscard]] CallHold {
   public:
     CallHold() {
         bool left_call = false;
-        ticket_ = TheCallLock().Acquire(this, left_call);
+        ticket_ = TheCallLock().Acquire(left_call);
         if (left_call) {
             StopHoldingLogLines();
         }

@@ -1,7 +1,5 @@
 #include "api/call_lock.h"
 
-#include <functional>
-
 #include "platform/platform.h"
 
 namespace korvel {
@@ -19,24 +17,14 @@ std::uint32_t ThisThreadNumber() {
 
 CallLock::CallLock() = default;
 
-CallLock::Ticket CallLock::Acquire(const void* frame, bool& left_call) {
+CallLock::Ticket CallLock::Acquire(bool& left_call) {
     const std::uint32_t self = ThisThreadNumber();
     left_call = false;
-    Ticket ticket;
     std::uint32_t holder = 0;
     while (!holder_.compare_exchange_weak(holder, self, std::memory_order_acquire,
                                           std::memory_order_relaxed)) {
         if (holder == self) {
-            // Stacks grow down on every platform the library is built for: a frame below the
-            // holder's is one the holder's call is still under.
-            const void* held_frame = frame_.load(std::memory_order_relaxed);
-            if (std::less<const void*>()(frame, held_frame)) {
-                ticket.nested = true;
-                ticket.interrupted_generation = generation_.load(std::memory_order_relaxed);
-                ticket.interrupted_frame = held_frame;
-            } else {
-                left_call = true;
-            }
+            left_call = true;
             break;
         }
         if (holder != 0) {
@@ -44,23 +32,17 @@ CallLock::Ticket CallLock::Acquire(const void* frame, bool& left_call) {
         }
         holder = 0;
     }
-    if (!ticket.nested && left_by_fork_.exchange(false, std::memory_order_relaxed)) {
+    if (left_by_fork_.exchange(false, std::memory_order_relaxed)) {
         left_call = true;
     }
-    ticket.generation = generation_.load(std::memory_order_relaxed) + 1;
+    const Ticket ticket{generation_.load(std::memory_order_relaxed) + 1};
     generation_.store(ticket.generation, std::memory_order_relaxed);
-    frame_.store(frame, std::memory_order_relaxed);
     return ticket;
 }
 
 void CallLock::Release(const Ticket& ticket) {
     if (generation_.load(std::memory_order_relaxed) != ticket.generation) {
-        return;
-    }
-    if (ticket.nested) {
-        generation_.store(ticket.interrupted_generation, std::memory_order_relaxed);
-        frame_.store(ticket.interrupted_frame, std::memory_order_relaxed);
-        return;
+        return;  // taken over by a later call of this thread, which gives it back
     }
     holder_.store(0, std::memory_order_release);
     holder_.notify_one();

@@ -2,14 +2,13 @@
 // host lets overlap run one after the other. A call does not always give it back: a host may
 // leave a call by longjmp, or its __except may handle an SDK exception, which on Windows skips
 // the frames between without running their destructors. So the lock knows the thread that holds
-// it, and a call arriving on that very thread takes it over instead of waiting for itself:
-// - when the earlier call lies beneath it on the stack (this call comes from a signal handler
-//   that interrupted it), the earlier call gets the lock back when this one ends;
-// - otherwise the earlier call was left and is gone; this call keeps the lock, and gives it back
-//   as any call does. What the left call held stays where the next OpenReader or CloseReader
-//   finds it, or is lost (a tag list the SDK still counts as handed out).
+// it, and a call arriving on that very thread takes it over instead of waiting for itself: the
+// earlier call was left and is gone. What it held stays where the next OpenReader or CloseReader
+// finds it, or is lost (a tag list the SDK still counts as handed out). The same holds for a
+// call from a signal handler that interrupted a call on its thread: it runs, and the
+// interrupted call, which cannot be told from a left one, finishes without the lock.
 // A child forked while another thread held the lock has no such thread: the lock is free there.
-// Waiting and taking need no other lock, so a signal handler never waits for its own thread.
+// Taking and waiting need no other lock, so a signal handler never waits for its own thread.
 #pragma once
 
 #include <atomic>
@@ -22,20 +21,16 @@ class CallLock {
     // What one call holds, given back by Release.
     struct Ticket {
         std::uint32_t generation = 0;
-        // The interrupted call's hold, given back to it when this call ends.
-        bool nested = false;
-        std::uint32_t interrupted_generation = 0;
-        const void* interrupted_frame = nullptr;
     };
 
     CallLock();
     CallLock(const CallLock&) = delete;
     CallLock& operator=(const CallLock&) = delete;
 
-    // Waits until no other thread holds the lock and takes it. `frame` is an address in the
-    // caller's stack frame. `left_call` is set when the lock was taken from a call that was
-    // left without returning (on this thread, or on a thread that a fork left behind).
-    Ticket Acquire(const void* frame, bool& left_call);
+    // Waits until no other thread holds the lock and takes it. `left_call` is set when the lock
+    // was taken from a call that was left without returning (on this thread, or on a thread
+    // that a fork left behind).
+    Ticket Acquire(bool& left_call);
     // Gives the lock back, unless a later call of this thread took it over meanwhile.
     void Release(const Ticket& ticket);
 
@@ -45,9 +40,8 @@ class CallLock {
   private:
     std::atomic<std::uint32_t> holder_{0};  // the holding thread's number; 0 when free
     // Written by the holder only (its signal handlers included), read by it and by the next
-    // holder after the hand-over.
+    // holder after the hand-over: which call holds the lock now.
     std::atomic<std::uint32_t> generation_{0};
-    std::atomic<const void*> frame_{nullptr};
     std::atomic<bool> left_by_fork_{false};
 };
 

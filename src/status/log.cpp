@@ -143,7 +143,13 @@ void LogHexLine(std::string_view text, std::span<const std::uint8_t> bytes) {
 
 HeldLogLines::HeldLogLines() { ++holders; }
 
-HeldLogLines::~HeldLogLines() { --holders; }
+HeldLogLines::~HeldLogLines() {
+    // Not below 0: a call from a signal handler may have stopped the holding of the call it
+    // interrupted (StopHoldingLogLines), whose holder then ends here.
+    if (holders > 0) {
+        --holders;
+    }
+}
 
 void WriteHeldLogLines() { WriteUnwritten(); }
 

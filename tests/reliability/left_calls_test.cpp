@@ -169,8 +169,8 @@ TEST_F(LeftCallTest, AChildForkedMidCallServesItsFirstCall) {
 }
 
 // A signal handler on the calling thread that calls the library while the call it interrupted
-// waits beneath it: the handler's call is served, and the interrupted call then finishes, with
-// the lock still its own until it ends.
+// waits beneath it: the handler's call is served, the interrupted call then finishes with its
+// progress lines written, and the lock is free afterwards.
 std::atomic<int> handler_power{0};
 void CallFromHandler(int) { handler_power = GetPower(); }
 void SleepAndSignal(std::uint32_t) { pthread_kill(pthread_self(), SIGUSR2); }
@@ -187,7 +187,8 @@ TEST_F(LeftCallTest, ACallFromASignalHandlerIsServedAndTheInterruptedCallFinishe
     EXPECT_EQ(std::string(buffer), survey_) << "the interrupted survey went on to its end";
     int other = 0;
     std::thread([&other] { other = GetPower(); }).join();
-    EXPECT_EQ(other, 15) << "the lock was given back when the interrupted call ended";
+    EXPECT_EQ(other, 15) << "the lock is free once both calls ended";
+    ExpectAWorkingSurvey();
 }
 
 }  // namespace
