@@ -55,6 +55,12 @@ std::int64_t CurrentTime();
 // Local broken-down time of a time value in the host's time zone; nullopt when it has none.
 std::optional<std::tm> LocalTime(std::int64_t time_value);
 
+// The TZ text the zone's rules are read from, or nullptr where the rules may change while it
+// stays (no TZ: the C library checks the system's zone file at each conversion; Windows). Under
+// one and the same text, every conversion follows the same rules, since the C library reads
+// them again only when the text changes.
+const char* ZoneRulesText();
+
 // The time value of a broken-down local time (mktime), or -1 when it cannot be represented.
 std::int64_t MakeLocalTime(std::tm local);
 
