@@ -20,6 +20,15 @@
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 
+// GCC says so with a macro, Clang through __has_feature.
+#if defined(__SANITIZE_THREAD__)
+#define KORVEL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KORVEL_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace korvel::test {
 namespace {
 
@@ -176,6 +185,10 @@ void CallFromHandler(int) { handler_power = GetPower(); }
 void SleepAndSignal(std::uint32_t) { pthread_kill(pthread_self(), SIGUSR2); }
 
 TEST_F(LeftCallTest, ACallFromASignalHandlerIsServedAndTheInterruptedCallFinishes) {
+#if defined(KORVEL_THREAD_SANITIZER)
+    GTEST_SKIP() << "ThreadSanitizer reports the library's calls in a signal handler as "
+                    "signal-unsafe, which they are: the test makes them on purpose";
+#endif
     handler_power = 0;
     const SignalAction reenter(SIGUSR2, &CallFromHandler);
     const platform::Sleeper previous = platform::SetSleeper(&SleepAndSignal);
