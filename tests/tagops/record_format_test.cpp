@@ -389,6 +389,8 @@ TEST_F(FixedClockTest, SignDateTextsGiveSignDateTextOfEveryRecord) {
     }
 }
 
+#if !defined(_WIN32)
+// Windows' C runtime knows neither the zone files' names nor "<-11>11" TZ texts.
 // The zone changed between two records of one attempt is followed for the later one, also to
 // a zone whose offset of 2006 is the same as the one before ("<-11>11" and Pacific/Apia, which
 // skipped 2011-12-30) and back: day 5488 is 2021-01-10 in the first, 2021-01-11 in Apia.
@@ -404,6 +406,7 @@ TEST_F(FixedClockTest, SignDateTextsFollowAZoneChangedBetweenTwoRecords) {
         EXPECT_EQ(texts.Of(record), SignDateText(record)) << zones[i];
     }
 }
+#endif
 
 TEST_F(FixedClockTest, DateFollowsTheZoneOfTheHost) {
     ByteArray record;
