@@ -4,8 +4,17 @@
 
 namespace korvel {
 
+// In the static TLS block where the platform has one: it is there from the thread's start,
+// so reading it needs no allocation, in a signal handler either, and tools that walk the
+// threads' dynamically allocated TLS at exit (LeakSanitizer) never meet it.
+#if defined(__ELF__)
+#define KORVEL_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define KORVEL_STATIC_TLS
+#endif
+
 std::uint32_t ThisThreadNumber() {
-    thread_local std::uint32_t number = 0;
+    KORVEL_STATIC_TLS thread_local std::uint32_t number = 0;
     if (number == 0) {
         static std::atomic<std::uint32_t> last{0};
         do {

@@ -133,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
 // writes its trace line there), after a cancel arrived: the release runs to its end, and the
 // cancel acts at the next cancellation point, where unwinding can pass.
 TEST(CancelledReleaseTest, ACancelPendingAtAReleaseActsAfterIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The thread's end reads the stack that the unwinding left poisoned (google/sanitizers#1399).
+    GTEST_SKIP() << "AddressSanitizer misreads a thread cancelled out of a libc call";
+#endif
     EXPECT_EXIT(
         {
             static int released = 0;

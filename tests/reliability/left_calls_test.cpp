@@ -20,6 +20,10 @@
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // GCC says so with a macro, Clang through __has_feature.
 #if defined(__SANITIZE_THREAD__)
 #define KORVEL_THREAD_SANITIZER 1
@@ -33,6 +37,23 @@ namespace korvel::test {
 namespace {
 
 sigjmp_buf left_call_jump;
+
+// What a left call had allocated is lost with it, by design: not a leak for LeakSanitizer.
+class LostOnPurpose {
+  public:
+    LostOnPurpose() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~LostOnPurpose() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    LostOnPurpose(const LostOnPurpose&) = delete;
+    LostOnPurpose& operator=(const LostOnPurpose&) = delete;
+};
 
 // A signal whose handler leaves the interrupted call for good.
 void JumpOut(int) { siglongjmp(left_call_jump, 1); }
@@ -87,6 +108,7 @@ TEST_F(LeftCallTest, SiglongjmpOutOfTheSurveyPauseLeavesTheLibraryServing) {
     {
         StdoutCapture log;
         char buffer[256] = "";
+        const LostOnPurpose survey_list;
         if (sigsetjmp(left_call_jump, 1) == 0) {
             result = ReadTags(buffer, 2);
         }
