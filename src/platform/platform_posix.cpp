@@ -61,24 +61,7 @@ std::optional<std::vector<std::int32_t>> ReadSettingsInts(const std::string& pat
         throw;
     }
     close(descriptor);
-    const std::vector<std::optional<std::int32_t>> read = ProfileInts(content, section, keys);
-    std::vector<std::int32_t> values(keys.size(), fallback);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        values[i] = read[i].value_or(fallback);
-    }
-    return values;
-}
-
-std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
-                                          const std::vector<std::string>& keys,
-                                          std::int32_t fallback) {
-    return ReadSettingsInts(path, section, keys, fallback)
-        .value_or(std::vector<std::int32_t>(keys.size(), fallback));
-}
-
-std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
-                            const std::string& key, std::int32_t fallback) {
-    return ReadProfileInts(path, section, {key}, fallback).front();
+    return ProfileIntsOr(content, section, keys, fallback);
 }
 
 bool FileReadable(const std::string& path) {

@@ -10,18 +10,6 @@
 
 namespace korvel::platform {
 
-std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
-                            const std::string& key, std::int32_t fallback) {
-    return ReadProfileInts(path, section, {key}, fallback).front();
-}
-
-std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
-                                          const std::vector<std::string>& keys,
-                                          std::int32_t fallback) {
-    return ReadSettingsInts(path, section, keys, fallback)
-        .value_or(std::vector<std::int32_t>(keys.size(), fallback));
-}
-
 bool FileReadable(const std::string& path) {
     // Opened as an existing file with no sharing, the way the settings file has always been
     // probed; a directory does not open this way.

@@ -1,6 +1,7 @@
 #include "platform/profile_text.h"
 
 #include "hex_digit.h"
+#include "platform/platform.h"
 
 namespace korvel::platform {
 namespace {
@@ -120,6 +121,30 @@ std::vector<std::optional<std::int32_t>> ProfileInts(std::string_view content,
 std::optional<std::int32_t> ProfileInt(std::string_view content, std::string_view section,
                                        std::string_view key) {
     return ProfileInts(content, section, {std::string(key)}).front();
+}
+
+std::vector<std::int32_t> ProfileIntsOr(std::string_view content, std::string_view section,
+                                        const std::vector<std::string>& keys,
+                                        std::int32_t fallback) {
+    const std::vector<std::optional<std::int32_t>> read = ProfileInts(content, section, keys);
+    std::vector<std::int32_t> values(keys.size(), fallback);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        values[i] = read[i].value_or(fallback);
+    }
+    return values;
+}
+
+// The seam's file readers, the same on every platform over its ReadSettingsInts.
+std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
+                                          const std::vector<std::string>& keys,
+                                          std::int32_t fallback) {
+    return ReadSettingsInts(path, section, keys, fallback)
+        .value_or(std::vector<std::int32_t>(keys.size(), fallback));
+}
+
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
+                            const std::string& key, std::int32_t fallback) {
+    return ReadProfileInts(path, section, {key}, fallback).front();
 }
 
 }  // namespace korvel::platform

@@ -25,4 +25,9 @@ std::vector<std::optional<std::int32_t>> ProfileInts(std::string_view content,
                                                      std::string_view section,
                                                      const std::vector<std::string>& keys);
 
+// The same values with `fallback` for each key that has none.
+std::vector<std::int32_t> ProfileIntsOr(std::string_view content, std::string_view section,
+                                        const std::vector<std::string>& keys,
+                                        std::int32_t fallback);
+
 }  // namespace korvel::platform

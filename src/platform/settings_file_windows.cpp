@@ -71,12 +71,7 @@ std::optional<std::vector<std::int32_t>> ReadSettingsInts(const std::string& pat
         return std::nullopt;
     }
     const std::string content = ProfileText(ReadAll(file.Get()));
-    const std::vector<std::optional<std::int32_t>> read = ProfileInts(content, section, keys);
-    std::vector<std::int32_t> values(keys.size(), fallback);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        values[i] = read[i].value_or(fallback);
-    }
-    return values;
+    return ProfileIntsOr(content, section, keys, fallback);
 }
 
 }  // namespace korvel::platform
