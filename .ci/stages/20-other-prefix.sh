@@ -5,6 +5,8 @@
 # keep the build short), which stop at the first memory error, leak or undefined behaviour.
 # packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 export UBSAN_OPTIONS=print_stacktrace=1
 cmake --preset other-prefix
 cmake --build --preset other-prefix -j "$KORVEL_JOBS"

@@ -4,6 +4,8 @@
 # command on a field file. Any memory error or leak fails the stage.
 # packages: valgrind cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 build=build/ci
 if [ ! -x "$build/bin/korvel" ] || [ ! -x "$build/bin/tagops_host_tests" ]; then
     cmake --preset ci

@@ -6,6 +6,8 @@
 # input is left in build/fuzz/findings for a regression file.
 # packages: cmake make clang-14 libclang-rt-14-dev
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 seconds="${KORVEL_FUZZ_SECONDS:-16}"
 # A target that starts and fuzzes runs hundreds of thousands of inputs in this time even on two
 # cores; one that ran fewer was stopped by something other than its time.

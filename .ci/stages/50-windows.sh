@@ -7,6 +7,8 @@
 # packages: cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm bsdutils
 # architectures: i386
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml=
@@ -15,18 +17,13 @@ export WINEPREFIX="$PWD/build/windows-wineprefix"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 unpacked=$(mktemp -d)
-# Wine keeps its server's socket in a folder of its own under /tmp, named after the prefix's
-# device and inode: the stage removes that too.
-server_dir="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
+# Wine keeps its server's socket in a folder of its own under /tmp: the stage removes that too.
+source .ci/lib/wine.sh
+server_dir=$(wine_server_folder "$WINEPREFIX")
 cleanup() {
     wineserver --kill 2>/dev/null || true
     rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$unpacked"
-    for dir in /tmp/wine-*/"$server_dir" /tmp/.wine-"$(id -u)"/"$server_dir"; do
-        if [ -d "$dir" ]; then
-            rm -rf "$dir"
-            rmdir "$(dirname "$dir")" 2>/dev/null || true
-        fi
-    done
+    wine_remove_server_folder "$server_dir"
 }
 trap cleanup EXIT
 # One Wine server for the whole stage, started apart from any test so that it holds no test's

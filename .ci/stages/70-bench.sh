@@ -4,6 +4,8 @@
 # The numbers of such a run mean nothing; the bench preset gives the real ones.
 # packages: cmake g++ make libbenchmark-dev python3
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 
 cmake --preset ci -DKORVEL_BUILD_BENCH=ON >/dev/null
 cmake --build --preset ci -j "$KORVEL_JOBS" --target korvel_bench
