@@ -23,7 +23,6 @@ public:
 private:
     int saved_stdout_ = -1;
     int capture_fd_ = -1;
-    std::string path_;
 };
 
 }  // namespace korvel::test
