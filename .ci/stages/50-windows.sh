@@ -44,12 +44,21 @@ for arch in x64 x86; do
     echo "--- windows-$arch"
     cmake --preset windows-$arch -DKORVEL_WINEPREFIX="$WINEPREFIX"
     cmake --build --preset windows-$arch -j "$KORVEL_JOBS"
-    ctest --preset windows-$arch -j "$KORVEL_JOBS"
 
-    # korvel.exe's demo says what the Linux build's says, line for line: only the line ends
-    # differ, CRLF being Windows' own.
-    diff "$unpacked/linux-demo.txt" <("$build/wine-run.sh" "$build/bin/korvel.exe" demo | tr -d '\r')
-    echo "korvel.exe demo ($arch): the same lines as on Linux"
+    # korvel.exe's demo succeeds and says what the Linux build's says, line for line: only the
+    # line ends differ, every one CRLF, as Windows' text-mode standard output writes them.
+    # (First, as it takes seconds and the suites minutes.)
+    exe_demo="$unpacked/exe-demo-$arch.txt"
+    "$build/wine-run.sh" "$build/bin/korvel.exe" demo </dev/null >"$exe_demo"
+    if [ ! -s "$exe_demo" ] || [ "$(tail -c 2 "$exe_demo" | od -An -tx1 | tr -d ' ')" != 0d0a ] ||
+        grep -nv $'\r$' "$exe_demo"; then
+        echo "korvel.exe demo ($arch): a line above does not end in CRLF" >&2
+        exit 1
+    fi
+    diff "$unpacked/linux-demo.txt" <(tr -d '\r' <"$exe_demo")
+    echo "korvel.exe demo ($arch): the same lines as on Linux, with CRLF line ends"
+
+    ctest --preset windows-$arch -j "$KORVEL_JOBS"
 
     # The zip holds the DLLs (stripped), the header and the import library the tests linked,
     # and its DLLs serve the Microsoft-ABI host.
