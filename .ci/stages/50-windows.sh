@@ -49,10 +49,17 @@ for arch in x64 x86; do
     # line ends differ, every one CRLF, as Windows' text-mode standard output writes them.
     # (First, as it takes seconds and the suites minutes.)
     exe_demo="$unpacked/exe-demo-$arch.txt"
-    "$build/wine-run.sh" "$build/bin/korvel.exe" demo </dev/null >"$exe_demo"
-    if [ ! -s "$exe_demo" ] || [ "$(tail -c 2 "$exe_demo" | od -An -tx1 | tr -d ' ')" != 0d0a ] ||
-        grep -nv $'\r$' "$exe_demo"; then
-        echo "korvel.exe demo ($arch): a line above does not end in CRLF" >&2
+    status=0
+    "$build/wine-run.sh" "$build/bin/korvel.exe" demo </dev/null >"$exe_demo" || status=$?
+    if [ "$status" -ne 0 ]; then
+        tr -d '\r' <"$exe_demo" | tail -n 5
+        echo "korvel.exe demo ($arch) exited with status $status" >&2
+        exit 1
+    fi
+    bare=$(grep -nv $'\r$' "$exe_demo" | head -n 3 || true)
+    if [ -n "$bare" ] || [ "$(tail -c 2 "$exe_demo" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+        echo "${bare:-(the last line)}"
+        echo "korvel.exe demo ($arch): lines that do not end in CRLF (numbered above)" >&2
         exit 1
     fi
     diff "$unpacked/linux-demo.txt" <(tr -d '\r' <"$exe_demo")
