@@ -21,8 +21,9 @@ The build stands in for the documents' builds: build/<preset> is the build under
 `cmake --preset P`, `cmake --build --preset P`, `cmake --workflow --preset P` and
 `ctest --preset P` are checked rather than run (CI runs the builds and tests themselves): the
 preset P exists, each `-D NAME=...` names a variable of the build under test, each
-`--target X` a target it has, each `ctest -R REGEX` selects some test. Every other cmake
-command runs. The fresh folder is a copy of the checkout (without its builds), so nothing the
+`--target X` a target it has, each `ctest -R REGEX` selects some test. Such commands in the
+running text (a table's `ctest --preset ci -R Name`) are checked the same way, as the raw file
+spells them, which is what a reader copies. Every other cmake command runs. The fresh folder is a copy of the checkout (without its builds), so nothing the
 commands write reaches the checkout. The commands see Debian's default PATH, a HOME of their
 own, and no KORVEL_, STAPI_ or PKG_CONFIG variables; paths under /opt/ and /tmp/ are taken as
 the same paths under the fresh folder, which is removed afterwards.
@@ -32,6 +33,7 @@ the same paths under the fresh folder, which is removed afterwards.
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -215,20 +217,14 @@ def CachedNames(build):
         return {found.group(1) for found in re.finditer(r"^(\w+):", cache.read(), re.MULTILINE)}
 
 
-def StandIn(name, real, real_cmake, root, build, args):
-    """What a document's preset command would do, checked against the build under test: the
-    preset exists, each -D names a variable the build has, each --target a target it has, and
-    each ctest -R selects some test. Any other command runs as written."""
-    command = PresetCommand(name, args)
-    if command is None:
-        os.execv(real, [real] + args)
-    kind, preset, rest = command
+def PresetProblems(name, real, real_cmake, root, build, args):
+    """What is wrong with a preset command against the build under test: the preset is
+    unknown, a -D names no variable the build has, a --target no target, a ctest -R no test."""
+    kind, preset, rest = PresetCommand(name, args)
     listed = subprocess.run([real_cmake, f"--list-presets={kind}"], cwd=root,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True).stdout
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
     if not re.search(rf'^\s*"{re.escape(preset)}"', listed, re.MULTILINE):
-        print(f"docs test: {name}: no {kind} preset '{preset}'", file=sys.stderr)
-        print(listed, file=sys.stderr)
-        return 1
+        return [f"no {kind} preset '{preset}'"]
     problems = []
     targets = None
     index = 0
@@ -252,11 +248,46 @@ def StandIn(name, real, real_cmake, root, build, args):
             if not re.search(r"^Total Tests: [1-9]", listed, re.MULTILINE):
                 problems.append(f"-R '{rest[index]}' selects no test")
             index += 1
+    return problems
+
+
+def StandIn(name, real, real_cmake, root, build, args):
+    """A document's preset command, checked rather than run; any other runs as written."""
+    if PresetCommand(name, args) is None:
+        os.execv(real, [real] + args)
+    problems = PresetProblems(name, real, real_cmake, root, build, args)
     if problems:
         print(f"docs test: {name} {' '.join(args)}: " + "; ".join(problems), file=sys.stderr)
         return 1
-    print(f"docs test: {name} preset {preset} exists; the build under test stands in for it")
+    print(f"docs test: {name} preset {args[args.index('--preset') + 1]} exists; the build under "
+          "test stands in for it")
     return 0
+
+
+# A preset command in a document's running text, as `ctest --preset ci -R Name`.
+INLINE_COMMAND = re.compile(r"`((?:cmake|ctest) --(?:preset|build --preset)[^`]*)`")
+
+
+def InlineProblems(path, name, tools, root, build):
+    """The preset commands of a document's text (its tables' "run it" cells, say), each as a
+    reader copies it from the raw file, checked like those of its blocks."""
+    problems = []
+    with open(path, encoding="utf-8") as text:
+        for number, line in enumerate(text, start=1):
+            for found in INLINE_COMMAND.finditer(line):
+                try:
+                    words = shlex.split(found.group(1))
+                except ValueError as error:
+                    problems.append(f"{name}:{number}: '{found.group(1)}': {error}")
+                    continue
+                if any(word in ("&&", "||", ";", "|") for word in words) or \
+                        PresetCommand(words[0], words[1:]) is None:
+                    continue
+                real = tools[words[0]]
+                for problem in PresetProblems(words[0], real, tools["cmake"], root, build,
+                                              words[1:]):
+                    problems.append(f"{name}:{number}: '{found.group(1)}': {problem}")
+    return problems
 
 
 def Checkout(source, build, root):
@@ -345,8 +376,11 @@ def main(argv):
         StandIns(stand_ins, real_cmake, real_ctest, os.path.join(work, "checkout"), build)
         environment = Environment(work, stand_ins)
         failures = []
+        tools = {"cmake": real_cmake, "ctest": real_ctest}
         for name, blocks in documents:
             Checkout(source, build, os.path.join(work, "checkout"))
+            failures += InlineProblems(os.path.join(source, name), name, tools,
+                                       os.path.join(work, "checkout"), build)
             failures += RunDocument(name, blocks, work, environment, deadline)
             shutil.rmtree(os.path.join(work, "checkout"))
             for folder in ("tmp", "opt", "home"):
