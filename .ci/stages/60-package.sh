@@ -117,7 +117,7 @@ echo "packages: $(basename "$library_deb") $(basename "$sim_deb")"
 
 # The Windows zip, from the Windows stage's build, packed again here and run from its unpacked
 # files with a Wine prefix of its own. Only the 64-bit one: the Windows stage has already
-# unpacked and tried both zips, and a second 32-bit Wine prefix would add a minute on two cores.
+# unpacked both zips and run the Microsoft-ABI host from each.
 for windows in build/windows-x64; do
     if [ ! -f "$windows/CPackConfig.cmake" ] || [ ! -f "$windows/bin/korvel.exe" ]; then
         echo "$windows has no built tree to pack: run .ci/stages/50-windows.sh first" >&2
