@@ -36,9 +36,10 @@ if [ ${#targets[@]} -eq 0 ]; then
     exit 1
 fi
 # A call in the text that the configured build did not make (inside an if() that was false,
-# say) would go unfuzzed: every korvel_add_fuzzer written, however indented, is in the list.
-for written in $(sed -n 's/^[^#]*\bkorvel_add_fuzzer( *fuzz_\([A-Za-z0-9_]*\).*/\1/p' \
-    fuzz/CMakeLists.txt); do
+# say) would go unfuzzed: every korvel_add_fuzzer written, however indented or split over
+# lines, is in the list. Comments are left out.
+for written in $(sed 's/#.*//' fuzz/CMakeLists.txt | tr '\n' ' ' |
+    grep -oE '\bkorvel_add_fuzzer\([[:space:]]*fuzz_[A-Za-z0-9_]+' | sed 's/.*fuzz_//'); do
     if [ -z "${floors[$written]:-}" ]; then
         echo "fuzz/CMakeLists.txt adds fuzz_$written, but the fuzz build has no such target" >&2
         exit 1
