@@ -3,7 +3,7 @@
 # things: it is built for another accepted prefix, which proves that nothing but the configured
 # header spells the prefix, and with AddressSanitizer and UndefinedBehaviorSanitizer (-O1, to
 # keep the build short), which stop at the first memory error, leak or undefined behaviour.
-# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
+# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs fpc dpkg-dev file
 set -euo pipefail
 # .ci/run sets the jobs for every stage; a stage run by hand uses every core.
 export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
