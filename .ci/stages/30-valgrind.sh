@@ -3,7 +3,8 @@
 # that what runs is this checkout's): the host tests that load libKorvel.so as a host does, and
 # the korvel tool driving it through every command on a field file. Any memory error, leak or
 # exit status other than the one each run expects fails the stage.
-# packages: valgrind cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
+# (The ci preset refuses to configure without every test's packages.)
+# packages: valgrind cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs fpc dpkg-dev file
 set -euo pipefail
 # .ci/run sets the jobs for every stage; a stage run by hand uses every core.
 export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"

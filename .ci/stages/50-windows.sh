@@ -4,7 +4,8 @@
 # architecture): the Windows suites, the one host built by clang-cl and lld-link (the Microsoft
 # ABI) and by mingw-w64's GCC and Clang, and korvel.exe's demo against the Linux tool's. Then
 # both zips, unpacked and tried.
-# packages: cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm bsdutils
+# (The ci preset refuses to configure without every test's packages.)
+# packages: cmake make g++ libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs fpc dpkg-dev file googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm bsdutils
 # architectures: i386
 set -euo pipefail
 # .ci/run sets the jobs for every stage; a stage run by hand uses every core.

@@ -3,7 +3,8 @@
 # once over the small fields with a tiny minimum time, every one of bench/ci_benchmarks.txt to its
 # end, its JSON turned into the README's table.
 # The numbers of such a run mean nothing; the bench preset gives the real ones.
-# packages: cmake g++ make libbenchmark-dev python3
+# (The ci preset refuses to configure without every test's packages.)
+# packages: cmake g++ make libbenchmark-dev python3 libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs fpc dpkg-dev file
 set -euo pipefail
 # .ci/run sets the jobs for every stage; a stage run by hand uses every core.
 export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
