@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that a korvel_bench run ran what it should: every benchmark of a list, and each to its end.
+"""Checks that a korvel_bench run ran what it should: every listed benchmark, each to its end.
 
 Usage: check_run.py results.json expected.txt
 expected.txt names one benchmark a line, as korvel_bench's JSON names it (# starts a comment).

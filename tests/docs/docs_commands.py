@@ -23,10 +23,12 @@ The build stands in for the documents' builds: build/<preset> is the build under
 preset P exists, each `-D NAME=...` names a variable of the build under test, each
 `--target X` a target it has, each `ctest -R REGEX` selects some test. Such commands in the
 running text (a table's `ctest --preset ci -R Name`) are checked the same way, as the raw file
-spells them, which is what a reader copies. Every other cmake command runs. The fresh folder is a copy of the checkout (without its builds), so nothing the
-commands write reaches the checkout. The commands see Debian's default PATH, a HOME of their
-own, and no KORVEL_, STAPI_ or PKG_CONFIG variables; paths under /opt/ and /tmp/ are taken as
-the same paths under the fresh folder, which is removed afterwards.
+spells them, which is what a reader copies. Every other cmake command runs.
+
+The fresh folder is a copy of the checkout (without its builds), so nothing the commands write
+reaches the checkout. The commands see Debian's default PATH, a HOME of their own, and no
+KORVEL_, STAPI_ or PKG_CONFIG variables; paths under /opt/ and /tmp/ are taken as the same
+paths under the fresh folder, which is removed afterwards.
 
     usage: docs_commands.py SOURCE_DIR BUILD_DIR WORK_PARENT [DOCUMENT...]
 """
