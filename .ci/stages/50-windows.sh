@@ -22,7 +22,9 @@ unpacked=$(mktemp -d)
 source .ci/lib/wine.sh
 server_dir=$(wine_server_folder "$WINEPREFIX")
 cleanup() {
+    # The server saves the registry into the prefix as it ends: it is waited for first.
     wineserver --kill 2>/dev/null || true
+    timeout 60 wineserver --wait 2>/dev/null || true
     rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$unpacked"
     wine_remove_server_folder "$server_dir"
 }

@@ -143,7 +143,7 @@ for windows in build/windows-x64; do
     # The server ends, then its folder under /tmp goes, as in the Windows stage.
     server_dir=$(wine_server_folder "$root/wineprefix")
     WINEPREFIX="$root/wineprefix" wineserver --kill 2>/dev/null || true
-    WINEPREFIX="$root/wineprefix" wineserver --wait 2>/dev/null || true
+    WINEPREFIX="$root/wineprefix" timeout 60 wineserver --wait 2>/dev/null || true
     wine_remove_server_folder "$server_dir"
     grep -q "^10. Close the reader" "$root/exe-demo.txt" || {
         cat "$root/exe-demo.txt"
