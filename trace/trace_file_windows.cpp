@@ -4,6 +4,7 @@
 
 #include "trace_file.h"
 #include "windows_error_text.h"
+#include "windows_handle.h"
 #include "windows_path.h"
 
 // Every file here is opened first and then looked at through its handle, never looked up by name
@@ -12,32 +13,11 @@
 namespace korvel::trace {
 namespace {
 
+using platform::Handle;
+
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::string LastError() { return platform::WindowsErrorText(GetLastError()); }
-
-// A handle closed on every path out, unless released.
-class Handle {
-  public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Release() {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-
-  private:
-    HANDLE handle_;
-};
 
 // Opens by the wide-character path: a folder name that the ANSI code page cannot spell is named
 // all the same.

@@ -8,26 +8,11 @@
 
 #include "platform/platform.h"
 #include "platform/profile_text.h"
+#include "windows_handle.h"
 #include "windows_path.h"
 
 namespace korvel::platform {
 namespace {
-
-class Handle {
-  public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
 
 // Everything the handle reads, up to an error or the end.
 std::string ReadAll(HANDLE file) {
