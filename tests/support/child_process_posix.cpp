@@ -162,6 +162,10 @@ ChildRun Child::Wait() {
     size_t written = 0;
     if (child.input.empty()) {
         Close(child.input_fd);
+    } else {
+        // A blocking write of more than the pipe holds would wait for a child that waits in
+        // turn for its own full output pipe to be read.
+        fcntl(child.input_fd, F_SETFL, O_NONBLOCK);
     }
     int open_outputs = 2;
     while (open_outputs > 0) {
@@ -212,6 +216,8 @@ ChildRun Child::Wait() {
                 write(child.input_fd, child.input.data() + written, child.input.size() - written);
             if (put > 0) {
                 written += static_cast<size_t>(put);
+            } else if (put < 0 && (errno == EAGAIN || errno == EINTR)) {
+                continue;
             }
             if (put <= 0 || written == child.input.size()) {
                 Close(child.input_fd);
