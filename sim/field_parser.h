@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "faults.h"
 #include "field_attachment.h"
 #include "world.h"
 
