@@ -113,11 +113,20 @@ Child::Child(const ChildCall& call) : running_(std::make_unique<Running>()) {
     startup.hStdInput = input.read;
     startup.hStdOutput = output.write;
     startup.hStdError = errors.write;
-    std::string command_line = CommandLine(call);
-    const BOOL started =
-        CreateProcessA(call.program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                       environment.data(), nullptr, &startup, &running_->process);
-    const DWORD start_error = started ? 0 : GetLastError();
+    // On a busy machine Wine now and then cannot start a program at all (ERROR_INTERNAL_ERROR,
+    // before any of its code runs), as wine-run.sh also sees: that start, and only that, is
+    // tried again, a few times.
+    BOOL started = FALSE;
+    DWORD start_error = 0;
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        std::string command_line = CommandLine(call);
+        started = CreateProcessA(call.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                 0, environment.data(), nullptr, &startup, &running_->process);
+        start_error = started ? 0 : GetLastError();
+        if (start_error != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+    }
     Close(input.read);
     Close(output.write);
     Close(errors.write);
