@@ -41,6 +41,7 @@ void ApplyField(Field field, const std::string& path) {
     world.parameter_read_faults = std::move(field.parameter_read_faults);
     world.parameters_read_without_data = std::move(field.parameters_read_without_data);
     world.parameter_writes_refused = std::move(field.parameter_writes_refused);
+    world.free_data_kept = std::move(field.free_data_kept);
     world.field = std::move(attachment);
 }
 

@@ -38,8 +38,14 @@ STAPI_API void STAPI_CALL SkyeTek_FreeData(StData* data) {
             }
             CallRecord call("SkyeTek_FreeData");
             call.Arg(HandoutNumber(data, Kind::DATA), HandoutText(data, Kind::DATA));
+            World& world = TheWorld();
+            const uint32_t call_number = ++world.free_data_calls;
+            const bool kept = !Replaying() && (world.free_data_kept.count(call_number) ||
+                                               world.free_data_kept.count(0));
             std::string error;
-            if (Handout* live = TheHandouts().Live(data, Kind::DATA)) {
+            if (Handout* live = TheHandouts().Live(data, Kind::DATA); live != nullptr && kept) {
+                call.Note("(kept: a fault leaves it handed out)");
+            } else if (live != nullptr) {
                 TheHandouts().Release(*live);
             } else if (data == nullptr) {
                 // Like free(NULL): a caller may hand back what a failed allocation gave it.

@@ -83,6 +83,9 @@ struct World {
     std::map<uint32_t, InventoryFault> inventory_faults;  // key 0: every call
     std::vector<BlockFault> block_faults;
     std::set<uint32_t> allocate_faults;  // 0: every call
+    // SkyeTek_FreeData calls that leave their object handed out, as a leaking SDK does (0: every).
+    std::set<uint32_t> free_data_kept;
+    uint32_t free_data_calls = 0;
 
     uint32_t discover_readers_calls = 0;
     uint32_t get_tags_calls = 0;

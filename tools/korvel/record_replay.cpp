@@ -9,14 +9,7 @@
 #include "trace_format.h"
 
 namespace korvel::tool {
-namespace {
 
-// The variables the recording stapi and the simulator read (docs/record-replay.md).
-constexpr const char* RECORD_SDK_VARIABLE = "STAPI_RECORD_SDK";
-constexpr const char* RECORD_TRACE_VARIABLE = "STAPI_RECORD_TRACE";
-constexpr const char* REPLAY_VARIABLE = "STAPI_SIM_REPLAY";
-
-// The first layout that has the recording stapi; none, with the places looked at in `error`.
 std::optional<platform::RecordLayout> FindRecordLayout(std::string& error) {
     std::string looked_at;
     for (const platform::RecordLayout& layout : platform::RecordLayouts(ExecutableDirectory())) {
@@ -30,13 +23,14 @@ std::optional<platform::RecordLayout> FindRecordLayout(std::string& error) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::string RecordReplayProblem(const Options& options) {
+std::string RecordReplayProblem(const Options& options, bool sdk_alone) {
     if (!options.record.empty() && !options.replay.empty()) {
         return "--record and --replay do not go together";
     }
-    if (!options.sdk.empty() && options.record.empty()) {
+    if (sdk_alone && !options.sdk.empty() && !options.replay.empty()) {
+        return "--replay answers from the trace; leave out --sdk";
+    }
+    if (!sdk_alone && !options.sdk.empty() && options.record.empty()) {
         return "--sdk names the SDK to record; it goes with --record";
     }
     if (!options.replay.empty() && !options.field.empty()) {

@@ -7,11 +7,22 @@
 
 #include "command_line.h"
 #include "library_loader.h"
+#include "platform.h"
 
 namespace korvel::tool {
 
-// What is wrong with the options' --record, --replay and --sdk together, or "".
-std::string RecordReplayProblem(const Options& options);
+// The variables the recording stapi and the simulator read (docs/record-replay.md).
+inline constexpr const char* RECORD_SDK_VARIABLE = "STAPI_RECORD_SDK";
+inline constexpr const char* RECORD_TRACE_VARIABLE = "STAPI_RECORD_TRACE";
+inline constexpr const char* REPLAY_VARIABLE = "STAPI_SIM_REPLAY";
+
+// What is wrong with the options' --record, --replay and --sdk together, or "". `sdk_alone`:
+// the command (probe) loads the SDK itself, so --sdk needs no --record.
+std::string RecordReplayProblem(const Options& options, bool sdk_alone = false);
+
+// The first of platform::RecordLayouts that has the recording stapi; none, with the places
+// looked at in `error`.
+std::optional<platform::RecordLayout> FindRecordLayout(std::string& error);
 
 // Before the library is loaded: with --record, loads the recording stapi (from the first of
 // platform::RecordLayouts that has it: record/ next to korvel, else ../lib/korvel/record/) so
