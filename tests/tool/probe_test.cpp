@@ -144,7 +144,8 @@ TEST_P(ProbeWriteTest, LeavesTheTagsMemoryAsItWas) {
     bool said = false;
     for (const Json& check : report.at("checks")) {
         for (const Json& detail : check.at("details")) {
-            said = said || detail.get<std::string>().find("original bytes 04 91 01 ") != std::string::npos;
+            said = said ||
+                   detail.get<std::string>().find("original bytes 04 91 01 ") != std::string::npos;
         }
     }
     EXPECT_TRUE(said) << report.dump(2);
@@ -208,6 +209,63 @@ TEST(ProbeTest, PackRefusesAFolderThatHoldsFiles) {
                             std::filesystem::directory_iterator()),
               1);
 }
+
+// Options that do not go with the probe are refused before anything is loaded, with exit 2.
+TEST(ProbeTest, RefusesOptionsThatDoNotGoWithIt) {
+    const TempDir home;
+    const std::string pack = (home.Path() / "pack").string();
+    const std::string trace = (home.Path() / "x.trace").string();
+    const std::vector<std::vector<std::string>> refused = {
+        {"--replay", trace, "probe", "--pack", pack},
+        {"--record", trace, "probe", "--pack", pack},
+        {"--sdk", "/opt/vendor/libstapi.so", "--replay", trace, "probe"},
+        {"probe", "--write", "3074"},
+    };
+    for (const std::vector<std::string>& args : refused) {
+        const ToolRun run = RunKorvel(args);
+        EXPECT_EQ(run.exit_code, 2) << Describe(run);
+    }
+    EXPECT_FALSE(std::filesystem::exists(pack));
+    EXPECT_FALSE(std::filesystem::exists(trace));
+}
+
+// --record FILE records the probe's calls as --pack does, and the trace replays.
+TEST(ProbeTest, RecordedProbeReplays) {
+    const TempDir home;
+    const std::string trace = (home.Path() / "probe.trace").string();
+    const ToolRun site = RunKorvel({"--record", trace, "probe"});
+    EXPECT_EQ(site.exit_code, 0) << Describe(site);
+    const ToolRun replay = RunKorvel({"--replay", trace, "probe"});
+    EXPECT_EQ(replay.exit_code, 0) << Describe(replay);
+    EXPECT_NE(replay.out.find("10 checks: 10 ok"), std::string::npos) << Describe(replay);
+}
+
+#ifdef KORVEL_OTHER_SDK_DIR
+// --sdk: an SDK that is not the simulator, loaded by path with no library in between. Its
+// field is empty, so the prefix is seen on no tag; it keeps no count of its own.
+TEST(ProbeTest, ProbesAnotherSdkNamedBySdk) {
+    const std::string other = std::string(KORVEL_OTHER_SDK_DIR) + "/libstapi.so";
+    ToolRun run = RunKorvel({"--json", "--sdk", other, "probe"});
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    const Json report = Json::parse(run.out);
+    EXPECT_EQ(report.at("sdk"), other);
+    const std::map<std::string, std::string> verdicts = Verdicts(report);
+    EXPECT_EQ(verdicts.at("discovery"), "ok");
+    EXPECT_EQ(verdicts.at("version"), "ok");
+    EXPECT_EQ(verdicts.at("accepted prefix"), "differs");
+    EXPECT_EQ(verdicts.at("block reads"), "not checked");
+    EXPECT_EQ(verdicts.at("accounting"), "ok");
+    for (const Json& check : report.at("checks")) {
+        if (check.at("name") == "version") {
+            EXPECT_EQ(check.at("answer"), "parameter 1: 4 bytes DE AD BE EF");
+        }
+        if (check.at("name") == "accounting") {
+            EXPECT_NE(check.at("answer").get<std::string>().find("keeps no count of its own"),
+                      std::string::npos);
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace korvel::test

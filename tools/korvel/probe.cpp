@@ -449,7 +449,9 @@ Check Probe::Accounting() const {
         check.details.push_back("handed out twice: " + twice);
         Differs(check, "the SDK handed out an object twice");
     }
-    if (sdk_.KeepsAccounts()) {
+    if (!sdk_.KeepsAccounts()) {
+        check.answer += "; the SDK keeps no count of its own to compare";
+    } else {
         const uint32_t outstanding = sdk_.outstanding();
         const uint32_t errors = sdk_.release_errors();
         check.answer += "; the simulator counts " + std::to_string(outstanding) +

@@ -132,16 +132,17 @@ bool WriteNew(const fs::path& path, const std::string& text, std::string& error)
 }
 
 bool WritePack(const std::string& folder, const std::string& report_text, const Json& report,
-               const ProbeSettings& settings, const std::string& library, std::string& error) {
+               const ProbeSettings& settings, const std::string& library, const std::string& sdk,
+               std::string& error) {
     const fs::path dir(folder);
-    std::string version = "korvel " KORVEL_VERSION
-                          "\n"
-                          "library " +
-                          library +
-                          " (the build of korvel " KORVEL_VERSION
-                          ")\n"
-                          "accepted prefix " KORVEL_ACCEPTED_PREFIX "\n";
-    std::string settings_text =
+    std::error_code failure;
+    const std::string version =
+        "korvel " KORVEL_VERSION ", built with its library " KORVEL_VERSION
+        " and the accepted prefix " KORVEL_ACCEPTED_PREFIX "\nthe library korvel would load: " +
+        library +
+        (fs::exists(library, failure) ? "" : " (not there: the system's search path decides)") +
+        "\nthe SDK probed: " + sdk + "\n";
+    const std::string settings_text =
         "settings file " + settings.path + ": " +
         (settings.exists ? "there, copied as Korvel.ini" : "not there, so the defaults") + "\n" +
         "Power1 " + std::to_string(settings.power1) + ", Power2 " +
@@ -241,7 +242,7 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
 
     if (!pack.empty()) {
         if (!WritePack(pack, ReportText(setting, report), json, probe.settings,
-                       LibraryPath(options.library), error)) {
+                       LibraryPath(options.library), sdk->path, error)) {
             output.ErrorLine("error: --pack: " + error);
             code = 1;
         } else if (human) {
