@@ -90,9 +90,12 @@ Check Blank(const std::string& name) {
     return check;
 }
 
+// Each reason is said once, however many times it is found.
 void Differs(Check& check, const std::string& why) {
     check.verdict = Verdict::DIFFERS;
-    check.why += (check.why.empty() ? "" : "; ") + why;
+    if (check.why.find(why) == std::string::npos) {
+        check.why += (check.why.empty() ? "" : "; ") + why;
+    }
 }
 
 void NotChecked(Check& check, const std::string& why) {
@@ -506,6 +509,7 @@ void Probe::WriteAndRestore(StTag* tag, const TagSeen& seen) {
     // Block 1 is written only once block 0 is, as the library writes a record.
     uint32_t attempted = 0;
     bool written = true;
+    bool read_back = true;
     for (uint32_t block = 0; block < 2 && written; ++block) {
         ++attempted;
         const ProbeCalls::Write write =
@@ -526,6 +530,7 @@ void Probe::WriteAndRestore(StTag* tag, const TagSeen& seen) {
         check.details.push_back("wrote " + Bytes(record) + ", read back " +
                                 (failure.empty() ? Bytes(back) : failure));
         if (!failure.empty() || back != record) {
+            read_back = false;
             Differs(check, "the bytes read back are not the bytes written");
         }
     }
@@ -545,10 +550,12 @@ void Probe::WriteAndRestore(StTag* tag, const TagSeen& seen) {
             " in blocks 0 and 1: " + (failure.empty() ? "it reads " + Bytes(after) : failure);
         Differs(check, "the original bytes could not be put back");
     }
-    check.answer =
-        check.verdict == Verdict::NOT_CHECKED && check.why.empty()
-            ? "wrote and read back a record on " + seen.text + "; its original bytes are back"
-            : "on " + seen.text + ": see below";
+    const std::string what = !written     ? "the write failed"
+                             : !read_back ? "written, read back otherwise"
+                                          : "written and read back";
+    check.answer = "a record on " + seen.text + ": " + what +
+                   (report_.restore_failure.empty() ? "; its original bytes are back"
+                                                    : "; its original bytes are NOT back");
     write_ = check;
 }
 
