@@ -120,9 +120,6 @@ class Probe {
 
   private:
     void Decide(Check check) {
-        if (check.verdict == Verdict::NOT_CHECKED && check.why.empty()) {
-            check.verdict = Verdict::OK;
-        }
         done_(check);
         report_.checks.push_back(std::move(check));
     }

@@ -20,9 +20,9 @@ const char* VerdictName(Verdict verdict);
 
 struct Check {
     std::string name;
-    std::string relies;  // what the library relies on
-    std::string answer;  // what the SDK answered
-    Verdict verdict = Verdict::NOT_CHECKED;
+    std::string relies;                // what the library relies on
+    std::string answer;                // what the SDK answered
+    Verdict verdict = Verdict::OK;     // until something differs or cannot be checked
     std::string why;                   // for differs and not checked: why
     std::vector<std::string> details;  // one line each: tags, blocks, statuses
 };

@@ -214,7 +214,6 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
     }
 
     ProbeSetting setting{sdk->path, options.replay, probe.settings, probe.write_id, probe.attempts};
-    setting.settings = probe.settings;
     const bool human = output.GetFormat() == Format::HUMAN;
     if (human) {
         for (const std::string& line : Lines(ProbeHeader(setting))) {
