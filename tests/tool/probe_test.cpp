@@ -40,6 +40,13 @@ std::string TagLine(const std::string& field_text, const std::string& id) {
                : field_text.substr(start, field_text.find('\n', start) - start);
 }
 
+// The test field with a power of two bytes, 64 00, where the library reads one.
+std::string PowerOfTwoBytes() {
+    std::string field = FieldText();
+    const std::string power = "reader power 15\n";
+    return field.replace(field.find(power), power.size(), "reader parameter 18 64 00\n");
+}
+
 const std::vector<std::string> CHECKS = {
     "discovery", "version",         "power",       "optimal power", "power set",
     "inventory", "accepted prefix", "block reads", "statuses",      "accounting"};
@@ -56,6 +63,7 @@ const Deviation DEVIATIONS[] = {
     {"AsExpected", FieldText(), ""},
     {"ReaderAtALaterAttempt", FieldText("reader found-from-call 2\n"), "discovery"},
     {"VersionReadFails", FieldText("fault parameter-read 1 status 5\n"), "version"},
+    {"PowerOfTwoBytes", PowerOfTwoBytes(), "power"},
     {"OptimalPowerWithoutData", FieldText("fault parameter-no-data 71\n"), "optimal power"},
     {"PowerReadBackOtherThanSet", FieldText("fault parameter-refuse-write 18\n"), "power set"},
     {"IdShorterThanThePrefix", FieldText("tag 3074\n"), "inventory"},

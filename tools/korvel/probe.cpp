@@ -48,10 +48,10 @@ const std::vector<std::pair<std::string, std::string>>& ReliesOn() {
          "parameter 1 reads with status 1 and at least one byte, the reader's "
          "version (ReaderVersion gives it as hex)"},
         {"power",
-         "parameter 18 reads with status 1 and a raw byte, the power in tenths "
+         "parameter 18 reads with status 1 and one raw byte, the power in tenths "
          "of a dB above 5 dB (GetPower)"},
         {"optimal power",
-         "parameter 71 reads with status 1 and a raw byte on the same scale "
+         "parameter 71 reads with status 1 and one raw byte on the same scale "
          "(GetOptimalPower)"},
         {"power set",
          "a power set through parameter 18 as raw dB x 10 - 50 reads back "
@@ -216,8 +216,11 @@ Check Probe::Parameter(const char* name, uint32_t parameter, std::optional<uint8
             *raw = read.bytes.front();
             check.answer += " (raw " + std::to_string(read.bytes.front()) + " = " +
                             std::to_string(PowerDb(read.bytes.front())) + " dB)";
-            if (read.bytes.size() > 1 && parameter != 1) {
-                check.details.push_back("the library uses the first byte alone");
+            // A power of more bytes is on some other scale than the one byte the library
+            // reads, of which it takes the first alone.
+            if (read.bytes.size() > 1) {
+                Differs(check, Plural(read.bytes.size(), "byte") +
+                                   ", not one: the library takes the first alone as the raw power");
             }
         }
     }
