@@ -237,6 +237,17 @@ TEST(ProbeTest, RefusesOptionsThatDoNotGoWithIt) {
     EXPECT_FALSE(std::filesystem::exists(trace));
 }
 
+// An SDK that cannot be loaded leaves no pack behind: the folder made for it goes again.
+TEST(ProbeTest, AnSdkThatCannotBeLoadedLeavesNoPack) {
+    const TempDir home;
+    const std::string pack = (home.Path() / "pack").string();
+    const std::string missing = (home.Path() / "libstapi.so").string();
+    const ToolRun run = RunKorvel({"--sdk", missing, "probe", "--pack", pack});
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    EXPECT_NE(run.err.find("error: cannot load the SDK " + missing), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(pack));
+}
+
 // --record FILE records the probe's calls as --pack does, and the trace replays.
 TEST(ProbeTest, RecordedProbeReplays) {
     const TempDir home;

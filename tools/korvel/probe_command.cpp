@@ -93,8 +93,8 @@ void TakeSiteRun(const std::string& trace, ProbeRequest& request) {
     }
 }
 
-// The pack's folder: a new one, or an empty one. Anything else may hold a user's files.
-std::string PreparePack(const std::string& folder) {
+// The pack's folder: a new one (`made`), or an empty one. Anything else may hold a user's files.
+std::string PreparePack(const std::string& folder, bool& made) {
     std::error_code failure;
     const fs::file_status status = fs::status(folder, failure);
     if (fs::exists(status)) {
@@ -111,6 +111,7 @@ std::string PreparePack(const std::string& folder) {
     if (!fs::create_directory(folder, failure) || failure) {
         return "cannot make the folder " + folder + ": " + failure.message();
     }
+    made = true;
     return "";
 }
 
@@ -189,8 +190,9 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
         TakeSiteRun(options.replay, probe);
     }
     const std::string& pack = request.file;
+    bool made_pack = false;
     if (!pack.empty()) {
-        if (const std::string problem = PreparePack(pack); !problem.empty()) {
+        if (const std::string problem = PreparePack(pack, made_pack); !problem.empty()) {
             output.Refused("probe", "error: " + problem);
             return 1;
         }
@@ -200,6 +202,10 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
     const std::optional<ProbeSdk> sdk = LoadProbeSdk(options.sdk, trace, error);
     if (!sdk) {
         output.Refused("probe", "error: " + error);
+        if (made_pack) {
+            std::error_code ignored;
+            fs::remove(pack, ignored);  // the folder made for the pack, still empty
+        }
         return 1;
     }
     if (sdk->sim.ReportsField()) {
