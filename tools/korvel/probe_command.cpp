@@ -162,6 +162,19 @@ bool WritePack(const std::string& folder, const std::string& report_text, const 
     return true;
 }
 
+// A folder made for the pack goes again, while still empty, when the probe does not run.
+struct MadeFolder {
+    std::string path;
+    bool made = false;
+    bool kept = false;
+    ~MadeFolder() {
+        if (made && !kept) {
+            std::error_code ignored;
+            fs::remove(path, ignored);  // removes only an empty folder
+        }
+    }
+};
+
 // What stops the probe before it starts: options that do not go with it.
 std::string ProbeOptionProblem(const Options& options, const Request& request) {
     if (!request.file.empty() && !options.record.empty()) {
@@ -190,9 +203,9 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
         TakeSiteRun(options.replay, probe);
     }
     const std::string& pack = request.file;
-    bool made_pack = false;
+    MadeFolder made_pack{pack};
     if (!pack.empty()) {
-        if (const std::string problem = PreparePack(pack, made_pack); !problem.empty()) {
+        if (const std::string problem = PreparePack(pack, made_pack.made); !problem.empty()) {
             output.Refused("probe", "error: " + problem);
             return 1;
         }
@@ -202,10 +215,6 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
     const std::optional<ProbeSdk> sdk = LoadProbeSdk(options.sdk, trace, error);
     if (!sdk) {
         output.Refused("probe", "error: " + error);
-        if (made_pack) {
-            std::error_code ignored;
-            fs::remove(pack, ignored);  // the folder made for the pack, still empty
-        }
         return 1;
     }
     if (sdk->sim.ReportsField()) {
@@ -220,6 +229,7 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
     }
 
     ProbeSetting setting{sdk->path, options.replay, probe.settings, probe.write_id, probe.attempts};
+    made_pack.kept = true;
     const bool human = output.GetFormat() == Format::HUMAN;
     if (human) {
         for (const std::string& line : Lines(ProbeHeader(setting))) {
