@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Turns korvel_bench's JSON results into the README's table and checks the goals.
+"""Turns korvel_bench's JSON results into the table of docs/bench.md and checks the goals.
 
 Usage: results_table.py results.json
 Prints a Markdown table per latency profile, the survey's peak heap, the field-file load

@@ -1,5 +1,5 @@
 // The input scripts a simulated field (tags, IDs, memory, injected failures) and a sequence of
-// exported calls with their arguments. Every text buffer is exactly the room the README states,
+// exported calls with their arguments. Every text buffer is exactly the room korvel.h states,
 // so AddressSanitizer sees a byte written past it. After each call the error text must be one
 // the library has; after the sequence every SDK object must be back, none released wrongly,
 // and only the tag named by a write may have changed, and only in its sign record.
@@ -158,7 +158,7 @@ bool KnownText(const std::string& text, const std::vector<std::string>& named) {
 }
 
 void CheckError(const std::vector<std::string>& named) {
-    // The room the README states: the longest fixed text, or the not-found text and the ID.
+    // The room korvel.h states: the longest fixed text, or the not-found text and the ID.
     std::size_t longest_id = 0;
     for (const std::string& wanted : named) {
         longest_id = std::max(longest_id, wanted.size());

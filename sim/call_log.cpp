@@ -1,8 +1,11 @@
 #include "call_log.h"
 
-#include "world.h"
-
 namespace stsim {
+
+CallLog& TheCallLog() {
+    static CallLog log;
+    return log;
+}
 
 CallRecord::CallRecord(const char* function) { call_.function = function; }
 
@@ -36,7 +39,7 @@ CallRecord& CallRecord::Note(std::string text) {
 }
 
 void CallRecord::Commit() {
-    if (!TheWorld().calls.Enabled()) {
+    if (!TheCallLog().Enabled()) {
         return;
     }
     std::string text = call_.function + "(";
@@ -49,7 +52,7 @@ void CallRecord::Commit() {
     }
     text += notes_;
     call_.text = std::move(text);
-    TheWorld().calls.Add(std::move(call_));
+    TheCallLog().Add(std::move(call_));
 }
 
 size_t CallLog::Count(std::string_view function) const {

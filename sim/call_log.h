@@ -1,5 +1,6 @@
 // The log of SDK calls: what each call was given and what it returned, as numbers for tests
-// and as one readable line for people (the host tool prints it with --trace).
+// and as one readable line for people (the host tool prints it with --trace); and the write
+// log, every block write with its bytes and status.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "stapi_sim.h"
 
 namespace stsim {
 
@@ -55,12 +58,28 @@ class CallLog {
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool on) { enabled_ = on; }
 
+    const std::vector<StsimWrite>& Writes() const { return writes_; }
+    void AddWrite(const StsimWrite& write) {
+        if (enabled_) {
+            writes_.push_back(write);
+        }
+    }
+
+    // Empties both logs; the switch stays as it was.
+    void Reset() {
+        calls_.clear();
+        writes_.clear();
+    }
+
   private:
     std::deque<LoggedCall> calls_;
+    std::vector<StsimWrite> writes_;
     // Off until something asks: a host that never reads the log must not pay for it, which
     // in a long session is memory without end (some 300 bytes a call). stsim_reset and
     // stsim_set_call_logging turn it on; loading a field keeps the switch as it was.
     bool enabled_ = false;
 };
+
+CallLog& TheCallLog();
 
 }  // namespace stsim

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "call_log.h"
+#include "handouts.h"
 #include "simulator_lock.h"
 #include "statuses.h"
 #include "world.h"
@@ -13,12 +15,12 @@ extern "C" {
 
 STAPI_API size_t stsim_call_count(void) {
     const SimulatorLock lock;
-    return TheWorld().calls.Calls().size();
+    return TheCallLog().Calls().size();
 }
 
 STAPI_API int stsim_call(size_t index, StsimCall* call) {
     const SimulatorLock lock;
-    const auto& calls = TheWorld().calls.Calls();
+    const auto& calls = TheCallLog().Calls();
     if (call == nullptr || index >= calls.size()) {
         return 0;
     }
@@ -34,27 +36,27 @@ STAPI_API int stsim_call(size_t index, StsimCall* call) {
 
 STAPI_API void stsim_clear_calls(void) {
     const SimulatorLock lock;
-    TheWorld().calls.Clear();
+    TheCallLog().Clear();
 }
 
 STAPI_API size_t stsim_count_calls(const char* function) {
     const SimulatorLock lock;
-    return function == nullptr ? 0 : TheWorld().calls.Count(function);
+    return function == nullptr ? 0 : TheCallLog().Count(function);
 }
 
 STAPI_API void stsim_set_call_logging(int on) {
     const SimulatorLock lock;
-    TheWorld().calls.SetEnabled(on != 0);
+    TheCallLog().SetEnabled(on != 0);
 }
 
 STAPI_API size_t stsim_write_count(void) {
     const SimulatorLock lock;
-    return TheWorld().writes.size();
+    return TheCallLog().Writes().size();
 }
 
 STAPI_API int stsim_write(size_t index, StsimWrite* write) {
     const SimulatorLock lock;
-    const auto& writes = TheWorld().writes;
+    const auto& writes = TheCallLog().Writes();
     if (write == nullptr || index >= writes.size()) {
         return 0;
     }

@@ -1,8 +1,11 @@
 // The stsim_ functions that shape the world: discovery, parameters, tags and faults.
 #include <algorithm>
 
+#include "call_log.h"
 #include "demo_field.h"
+#include "faults.h"
 #include "latency.h"
+#include "reset.h"
 #include "simulator_lock.h"
 #include "world.h"
 
@@ -13,7 +16,7 @@ extern "C" {
 STAPI_API void stsim_reset(void) {
     const SimulatorLock lock;
     ResetWorld();
-    TheWorld().calls.SetEnabled(true);
+    TheCallLog().SetEnabled(true);
     RestoreLoadLatency();
 }
 
@@ -52,7 +55,7 @@ STAPI_API uint32_t stsim_get_parameter(uint32_t parameter, uint8_t* bytes, uint3
 
 STAPI_API void stsim_fail_parameter_read(uint32_t parameter, int32_t status) {
     const SimulatorLock lock;
-    auto& faults = TheWorld().parameter_read_faults;
+    auto& faults = TheFaults().parameter_read_faults;
     if (status == 1) {
         faults.erase(parameter);
     } else {
@@ -62,13 +65,13 @@ STAPI_API void stsim_fail_parameter_read(uint32_t parameter, int32_t status) {
 
 STAPI_API void stsim_parameter_read_without_data(uint32_t parameter, int on) {
     const SimulatorLock lock;
-    auto& set = TheWorld().parameters_read_without_data;
+    auto& set = TheFaults().parameters_read_without_data;
     on ? void(set.insert(parameter)) : void(set.erase(parameter));
 }
 
 STAPI_API void stsim_refuse_parameter_write(uint32_t parameter, int on) {
     const SimulatorLock lock;
-    auto& set = TheWorld().parameter_writes_refused;
+    auto& set = TheFaults().parameter_writes_refused;
     on ? void(set.insert(parameter)) : void(set.erase(parameter));
 }
 
@@ -122,7 +125,7 @@ STAPI_API void stsim_set_inventory_order(uint32_t call, const int* tags, uint32_
 
 STAPI_API void stsim_fail_inventory(uint32_t call, int32_t status, int deliver_count) {
     const SimulatorLock lock;
-    auto& faults = TheWorld().inventory_faults;
+    auto& faults = TheFaults().inventory_faults;
     if (status == 1) {
         faults.erase(call);
     } else {
@@ -133,7 +136,7 @@ STAPI_API void stsim_fail_inventory(uint32_t call, int32_t status, int deliver_c
 STAPI_API void stsim_fail_block(int tag, uint32_t block, int is_write, uint32_t attempt,
                                 int32_t status) {
     const SimulatorLock lock;
-    auto& faults = TheWorld().block_faults;
+    auto& faults = TheFaults().block_faults;
     const bool write = is_write != 0;
     if (status == 1) {
         std::erase_if(faults, [&](const BlockFault& fault) {
@@ -160,24 +163,24 @@ STAPI_API void stsim_short_block_read(int tag, uint32_t block, uint32_t length) 
 
 STAPI_API void stsim_fail_allocate(uint32_t call) {
     const SimulatorLock lock;
-    TheWorld().allocate_faults.insert(call);
+    TheFaults().allocate_faults.insert(call);
 }
 
 STAPI_API void stsim_fail_call(uint32_t n, int32_t status, int without_object) {
     const SimulatorLock lock;
-    World& world = TheWorld();
-    world.failing_call = n == 0 ? 0 : world.sdk_calls + n;
-    world.call_failure = CallFailure{status, without_object != 0};
+    Faults& faults = TheFaults();
+    faults.failing_call = n == 0 ? 0 : faults.sdk_calls + n;
+    faults.call_failure = CallFailure{status, without_object != 0};
 }
 
 STAPI_API void stsim_data_on_failed_reads(int on) {
     const SimulatorLock lock;
-    TheWorld().data_on_failed_reads = on != 0;
+    TheFaults().data_on_failed_reads = on != 0;
 }
 
 STAPI_API void stsim_write_count_as_32_bits(int on, uint16_t high_half) {
     const SimulatorLock lock;
-    TheWorld().count_high_half = on != 0 ? std::optional<uint16_t>(high_half) : std::nullopt;
+    TheFaults().count_high_half = on != 0 ? std::optional<uint16_t>(high_half) : std::nullopt;
 }
 
 }  // extern "C"

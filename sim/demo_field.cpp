@@ -1,6 +1,7 @@
 #include "demo_field.h"
 
 #include "korvel_build_config.h"
+#include "reset.h"
 #include "world.h"
 
 namespace stsim {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace stsim {
@@ -24,5 +25,9 @@ struct FieldAttachment {
     // way each time, and once is enough to say so.
     std::string save_failure;
 };
+
+// The field file the world was loaded from, while one is: field_file.cpp attaches it when it
+// loads the file, field_save.cpp saves tag memory into it under its lock, a reset detaches it.
+std::optional<FieldAttachment>& AttachedField();
 
 }  // namespace stsim

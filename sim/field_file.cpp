@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "faults.h"
+#include "field_attachment.h"
 #include "field_parser.h"
 #include "forced_unwind.h"
 #include "locked_file.h"
+#include "reset.h"
 #include "simulator_lock.h"
 #include "world.h"
 
@@ -35,14 +38,15 @@ void ApplyField(Field field, const std::string& path) {
         world.tags[static_cast<size_t>(short_read.tag)].short_reads[short_read.block] =
             short_read.length;
     }
-    world.inventory_faults = std::move(field.inventory_faults);
-    world.block_faults = std::move(field.block_faults);
-    world.allocate_faults = std::move(field.allocate_faults);
-    world.parameter_read_faults = std::move(field.parameter_read_faults);
-    world.parameters_read_without_data = std::move(field.parameters_read_without_data);
-    world.parameter_writes_refused = std::move(field.parameter_writes_refused);
-    world.free_data_kept = std::move(field.free_data_kept);
-    world.field = std::move(attachment);
+    Faults& faults = TheFaults();
+    faults.inventory_faults = std::move(field.inventory_faults);
+    faults.block_faults = std::move(field.block_faults);
+    faults.allocate_faults = std::move(field.allocate_faults);
+    faults.parameter_read_faults = std::move(field.parameter_read_faults);
+    faults.parameters_read_without_data = std::move(field.parameters_read_without_data);
+    faults.parameter_writes_refused = std::move(field.parameter_writes_refused);
+    faults.free_data_kept = std::move(field.free_data_kept);
+    AttachedField() = std::move(attachment);
 }
 
 // A directory or a device would read as an empty field, or never end: only a regular file (or

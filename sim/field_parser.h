@@ -1,5 +1,5 @@
 // The field file format: a line-based text that describes a reader and the tags in its field.
-// The README's "Field files" section gives the format as users write it.
+// docs/field-files.md gives the format as users write it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "faults.h"
 #include "field_attachment.h"
 #include "world.h"
 

@@ -1,20 +1,21 @@
 #include "field_save.h"
 
+#include "field_attachment.h"
 #include "field_rewrite.h"
 #include "locked_file.h"
 
 namespace stsim {
 
 bool WriteTagMemory(int tag, uint32_t start, const std::vector<Block>& blocks, std::string& error) {
-    World& world = TheWorld();
+    const std::optional<FieldAttachment>& field = AttachedField();
     Tag& written = *FindTag(tag);
-    if (!world.field || static_cast<size_t>(tag) >= world.field->tags_in_file) {
+    if (!field || static_cast<size_t>(tag) >= field->tags_in_file) {
         OverwriteBlocks(written.memory, start, blocks);
         return true;
     }
     std::vector<Block> memory;
     const bool saved = ReplaceSharedFile(
-        world.field->path,
+        field->path,
         [&](const std::string& current, std::string& replacement, std::string& why) {
             return RewriteTagLine(current, tag, written.id, written.memory.size(), start, blocks,
                                   memory, replacement, why);

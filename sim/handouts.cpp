@@ -15,6 +15,11 @@ size_t TagRecords(const Handout& handout) {
 
 }  // namespace
 
+Handouts& TheHandouts() {
+    static Handouts handouts;
+    return handouts;
+}
+
 const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::DEVICE_LIST:

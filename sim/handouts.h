@@ -93,4 +93,8 @@ class Handouts {
     std::map<Kind, uint32_t> next_serial_;
 };
 
+// Everything the SDK functions hand out. A reset forgets it but keeps the memory, so that stale
+// pointers held by a caller stay harmless.
+Handouts& TheHandouts();
+
 }  // namespace stsim

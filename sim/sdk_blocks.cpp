@@ -1,66 +1,11 @@
 // Reads and writes of tag memory blocks, addressed through a tag record of a live list.
-#include <cstdio>
-
-#include "field_save.h"
-#include "hex.h"
-#include "latency.h"
-#include "replay.h"
+#include "backend.h"
+#include "faults.h"
 #include "sdk_support.h"
-#include "statuses.h"
 
 using namespace stsim;
 
 namespace {
-
-struct BlockTarget {
-    int tag = -1;
-    uint32_t start = 0;
-    uint32_t blocks = 0;
-};
-
-// The checks both calls make, in this order: reader, NULL arguments, flags, tag record, blocks.
-int32_t CheckTarget(StReader reader, StTag* record, const StAddress* address, bool has_data_place,
-                    uint8_t flags, uint8_t lock, BlockTarget& target) {
-    const Reader* live_reader = HandedOutReader(reader);
-    if (live_reader == nullptr) {
-        return STSIM_STATUS_BAD_READER;
-    }
-    if (address == nullptr || !has_data_place) {
-        return STSIM_STATUS_NULL_ARGUMENT;
-    }
-    if (flags != 0 || lock != 0) {
-        return STSIM_STATUS_BAD_FLAGS;
-    }
-    const auto found = FindLiveTagRecord(record);
-    if (!found || found->tags->reader != live_reader) {
-        return STSIM_STATUS_BAD_TAG;
-    }
-    const Tag* tag = FindTag(found->tag);
-    const uint64_t end = uint64_t{address->start_block} + address->blocks;
-    if (tag == nullptr || address->blocks == 0 || end > tag->memory.size()) {
-        return STSIM_STATUS_BAD_BLOCK;
-    }
-    target = BlockTarget{found->tag, address->start_block, address->blocks};
-    return 1;
-}
-
-// Counts this attempt on every addressed block and returns the status of the first fault that
-// fires, or 1.
-int32_t InjectedFault(const BlockTarget& target, bool is_write) {
-    World& world = TheWorld();
-    int32_t status = 1;
-    for (uint32_t block = target.start; block < target.start + target.blocks; ++block) {
-        const uint32_t attempt =
-            ++world.block_attempts[BlockAttemptKey(target.tag, block, is_write)];
-        for (const BlockFault& fault : world.block_faults) {
-            if (status == 1 && fault.tag == target.tag && fault.block == block &&
-                fault.is_write == is_write && (fault.attempt == 0 || fault.attempt == attempt)) {
-                status = fault.status;
-            }
-        }
-    }
-    return status;
-}
 
 CallRecord StartCall(const char* function, StReader reader, StTag* record, const StAddress* address,
                      uint8_t flags, uint8_t lock) {
@@ -75,60 +20,6 @@ CallRecord StartCall(const char* function, StReader reader, StTag* record, const
     return call;
 }
 
-// The bytes a successful read of the target returns; a block set to read short gives its
-// first bytes, and a third byte 0xEE.
-std::vector<uint8_t> ReadBytes(const BlockTarget& target) {
-    const Tag& tag = *FindTag(target.tag);
-    std::vector<uint8_t> bytes;
-    for (uint32_t block = target.start; block < target.start + target.blocks; ++block) {
-        const Block& stored = tag.memory[block];
-        auto short_read = tag.short_reads.find(block);
-        const uint32_t length = short_read == tag.short_reads.end() ? 2 : short_read->second;
-        for (uint32_t i = 0; i < length; ++i) {
-            bytes.push_back(i < 2 ? stored[i] : 0xEE);
-        }
-    }
-    return bytes;
-}
-
-void RecordWrite(int tag, const StAddress* address, const std::vector<uint8_t>& bytes,
-                 int32_t status) {
-    StsimWrite write{};
-    write.tag = tag;
-    write.block = address ? address->start_block : 0;
-    write.length = static_cast<uint32_t>(bytes.size());
-    for (size_t i = 0; i < bytes.size() && i < sizeof write.bytes; ++i) {
-        write.bytes[i] = bytes[i];
-    }
-    write.status = status;
-    if (TheWorld().calls.Enabled()) {
-        TheWorld().writes.push_back(write);
-    }
-}
-
-// Puts the written bytes into the tag, and into the attached field file. A write that cannot
-// be saved fails as a whole: reporting success would lose it at the next load.
-int32_t StoreWrite(const BlockTarget& target, const std::vector<uint8_t>& bytes) {
-    std::vector<Block> blocks;
-    for (uint32_t i = 0; i < target.blocks; ++i) {
-        blocks.push_back({bytes[2 * i], bytes[2 * i + 1]});
-    }
-    std::string error;
-    if (!WriteTagMemory(target.tag, target.start, blocks, error)) {
-        FieldAttachment& field = *TheWorld().field;
-        if (error != field.save_failure) {
-            std::fprintf(stderr, "stapi sim: tag memory not saved to %s: %s\n", field.path.c_str(),
-                         error.c_str());
-            field.save_failure = error;
-        }
-        return STSIM_STATUS_NOT_SAVED;
-    }
-    if (TheWorld().field) {
-        TheWorld().field->save_failure.clear();
-    }
-    return 1;
-}
-
 }  // namespace
 
 extern "C" {
@@ -136,47 +27,11 @@ extern "C" {
 STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, StAddress* address,
                                                  uint8_t flags, uint8_t lock, StData** data) {
     return Guarded(
-        [&]() -> int32_t {
+        [&] {
             const auto injected = ArmedFailure();
             CallRecord call = StartCall("SkyeTek_ReadTagData", reader, tag, address, flags, lock);
-            if (Replaying()) {
-                return ReplayReadTagData(call, reader, tag, address, flags, lock, data);
-            }
-            if (data != nullptr) {
-                *data = nullptr;
-            }
-            BlockTarget target;
-            int32_t status =
-                CheckTarget(reader, tag, address, data != nullptr, flags, lock, target);
-            if (status == 1) {
-                SpendBlocks(false, target.blocks);
-                status = InjectedFault(target, false);
-            }
-            if (status == 1 && injected && injected->without_object) {
-                call.Result(1, "1").Note("(no data object)").Commit();
-                return 1;
-            }
-            if (status == 1 && injected) {
-                status = injected->status;
-            }
-            if (status != 1) {
-                call.Result(status, StatusText(status));
-                if (target.tag >= 0 && TheWorld().data_on_failed_reads) {
-                    Handout& live = TheHandouts().Add(NewDataObject(ReadBytes(target)));
-                    *data = &std::get<DataObject>(live.payload).record;
-                    call.Note(live.Name() + " despite the failure");
-                }
-                call.Commit();
-                return status;
-            }
-            const std::vector<uint8_t> bytes = ReadBytes(target);
-            Handout& live = TheHandouts().Add(NewDataObject(bytes));
-            *data = &std::get<DataObject>(live.payload).record;
-            call.Result(1, "1")
-                .Note(live.Name())
-                .Note(bytes.empty() ? "(0 bytes)" : korvel::HexBytesText(bytes, " "))
-                .Commit();
-            return 1;
+            return TheBackend().ReadTagData(call, injected, reader, tag, address, flags, lock,
+                                            data);
         },
         int32_t{STSIM_STATUS_INTERNAL});
 }
@@ -184,39 +39,13 @@ STAPI_API int32_t STAPI_CALL SkyeTek_ReadTagData(StReader reader, StTag* tag, St
 STAPI_API int32_t STAPI_CALL SkyeTek_WriteTagData(StReader reader, StTag* tag, StAddress* address,
                                                   uint8_t flags, uint8_t lock, StData* data) {
     return Guarded(
-        [&]() -> int32_t {
+        [&] {
             const auto injected = ArmedFailure();
             CallRecord call = StartCall("SkyeTek_WriteTagData", reader, tag, address, flags, lock);
-            const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
+            const PassedBytes bytes = LiveDataBytes(data);
             call.TextArg(DataArgText(data, bytes ? &*bytes : nullptr));
-            if (Replaying()) {
-                return ReplayWriteTagData(call, reader, tag, address, flags, lock, data);
-            }
-
-            BlockTarget target;
-            int32_t status =
-                CheckTarget(reader, tag, address, data != nullptr, flags, lock, target);
-            if (status == 1 && !bytes) {
-                status = STSIM_STATUS_BAD_DATA;
-            }
-            if (status == 1 && bytes->size() != 2 * uint64_t{target.blocks}) {
-                status = STSIM_STATUS_BAD_LENGTH;
-            }
-            if (status == 1) {
-                SpendBlocks(true, target.blocks);
-                status = InjectedFault(target, true);
-            }
-            if (status == 1 && injected) {
-                status = injected->status;
-            }
-            if (status == 1) {
-                status = StoreWrite(target, *bytes);
-            }
-            const auto found = FindLiveTagRecord(tag);
-            RecordWrite(found ? found->tag : -1, address, bytes.value_or(std::vector<uint8_t>{}),
-                        status);
-            call.Result(status, StatusText(status)).Commit();
-            return status;
+            return TheBackend().WriteTagData(call, injected, reader, tag, address, flags, lock,
+                                             data, bytes);
         },
         int32_t{STSIM_STATUS_INTERNAL});
 }

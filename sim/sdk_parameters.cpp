@@ -1,9 +1,7 @@
 // Reader system parameters: any parameter number holds a run of bytes.
-#include "hex.h"
-#include "latency.h"
-#include "replay.h"
+#include "backend.h"
+#include "faults.h"
 #include "sdk_support.h"
-#include "statuses.h"
 
 using namespace stsim;
 
@@ -12,61 +10,12 @@ extern "C" {
 STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_t parameter,
                                                         StData** data) {
     return Guarded(
-        [&]() -> int32_t {
+        [&] {
             const auto injected = ArmedFailure();
-            World& world = TheWorld();
             CallRecord call("SkyeTek_GetSystemParameter");
             call.Arg(ReaderNumber(reader), ReaderText(reader))
                 .Arg(parameter, std::to_string(parameter));
-            if (Replaying()) {
-                return ReplayGetSystemParameter(call, reader, parameter, data);
-            }
-            auto finish = [&](int32_t status) {
-                call.Result(status, StatusText(status)).Commit();
-                return status;
-            };
-            if (data != nullptr) {
-                *data = nullptr;
-            }
-            if (HandedOutReader(reader) == nullptr) {
-                return finish(STSIM_STATUS_BAD_READER);
-            }
-            if (data == nullptr) {
-                return finish(STSIM_STATUS_NULL_ARGUMENT);
-            }
-            SpendParameter();
-            auto fail = [&](int32_t status) {
-                if (world.data_on_failed_reads) {
-                    auto value = world.parameters.find(parameter);
-                    Handout& live = TheHandouts().Add(NewDataObject(
-                        value == world.parameters.end() ? std::vector<uint8_t>{} : value->second));
-                    *data = &std::get<DataObject>(live.payload).record;
-                    call.Note(live.Name() + " despite the failure");
-                }
-                return finish(status);
-            };
-            if (injected && !injected->without_object) {
-                return fail(injected->status);
-            }
-            if (auto fault = world.parameter_read_faults.find(parameter);
-                fault != world.parameter_read_faults.end()) {
-                return fail(fault->second);
-            }
-            if (injected || world.parameters_read_without_data.count(parameter) != 0) {
-                call.Note("(no data object)");
-                return finish(1);
-            }
-            auto value = world.parameters.find(parameter);
-            if (value == world.parameters.end()) {
-                return finish(STSIM_STATUS_NO_PARAMETER);
-            }
-            Handout& live = TheHandouts().Add(NewDataObject(value->second));
-            *data = &std::get<DataObject>(live.payload).record;
-            call.Result(1, "1").Note(live.Name());
-            call.Note(value->second.empty() ? "(0 bytes)"
-                                            : korvel::HexBytesText(value->second, " "));
-            call.Commit();
-            return 1;
+            return TheBackend().GetSystemParameter(call, injected, reader, parameter, data);
         },
         int32_t{STSIM_STATUS_INTERNAL});
 }
@@ -74,37 +23,14 @@ STAPI_API int32_t STAPI_CALL SkyeTek_GetSystemParameter(StReader reader, uint32_
 STAPI_API int32_t STAPI_CALL SkyeTek_SetSystemParameter(StReader reader, uint32_t parameter,
                                                         StData* data) {
     return Guarded(
-        [&]() -> int32_t {
+        [&] {
             const auto injected = ArmedFailure();
-            World& world = TheWorld();
             CallRecord call("SkyeTek_SetSystemParameter");
             call.Arg(ReaderNumber(reader), ReaderText(reader))
                 .Arg(parameter, std::to_string(parameter));
-            const std::optional<std::vector<uint8_t>> bytes = LiveDataBytes(data);
+            const PassedBytes bytes = LiveDataBytes(data);
             call.Arg(HandoutNumber(data, Kind::DATA), DataArgText(data, bytes ? &*bytes : nullptr));
-            if (Replaying()) {
-                return ReplaySetSystemParameter(call, reader, parameter, data);
-            }
-
-            int32_t status = 1;
-            if (HandedOutReader(reader) == nullptr) {
-                status = STSIM_STATUS_BAD_READER;
-            } else if (data == nullptr) {
-                status = STSIM_STATUS_NULL_ARGUMENT;
-            } else if (!bytes) {
-                status = STSIM_STATUS_BAD_DATA;
-            } else {
-                SpendParameter();
-                if (injected) {
-                    status = injected->status;
-                } else if (world.parameter_writes_refused.count(parameter) != 0) {
-                    status = STSIM_STATUS_REFUSED;
-                } else {
-                    world.parameters[parameter] = *bytes;
-                }
-            }
-            call.Result(status, StatusText(status)).Commit();
-            return status;
+            return TheBackend().SetSystemParameter(call, injected, reader, parameter, data, bytes);
         },
         int32_t{STSIM_STATUS_INTERNAL});
 }

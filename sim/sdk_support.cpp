@@ -6,15 +6,6 @@
 
 namespace stsim {
 
-std::optional<CallFailure> ArmedFailure() {
-    World& world = TheWorld();
-    if (++world.sdk_calls != world.failing_call) {
-        return std::nullopt;
-    }
-    world.failing_call = 0;
-    return world.call_failure;
-}
-
 namespace {
 
 const Reader* WorldReader(StReader handle) {

@@ -1,5 +1,5 @@
-// What the SDK functions share: recognising handed-out handles without dereferencing unknown
-// pointers, and naming them for the call log.
+// What the SDK functions and both backends share: recognising handed-out handles without
+// dereferencing unknown pointers, naming them for the call log, and the guard of every call.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +47,6 @@ std::optional<std::vector<uint8_t>> LiveDataBytes(const StData* data);
 
 // "block 0 x1", or "address NULL".
 std::string AddressText(const StAddress* address);
-
-// Counts one SDK call; every SDK function calls it once, first. Returns the failure that
-// stsim_fail_call armed for this call, if any.
-std::optional<CallFailure> ArmedFailure();
 
 // Runs an SDK function body under the simulator's lock, so that nothing thrown escapes through
 // the C interface but the unwinding of a cancelled thread, which must go on to the thread's end.

@@ -38,7 +38,7 @@ STAPI_API void stsim_reset(void);
  * at once; 0 means never). With devices == 0 no reader is ever found. */
 STAPI_API void stsim_set_discovery(uint32_t devices, uint32_t readers, uint32_t reader_from_call);
 
-/* The built-in demo field: one device, one reader, about six tags (see README). */
+/* The built-in demo field: one device, one reader, about six tags (docs/field-files.md). */
 STAPI_API void stsim_load_demo_field(void);
 
 /* ---- System parameters ------------------------------------------------------------------ */

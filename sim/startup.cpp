@@ -10,6 +10,7 @@
 #include "field_file.h"
 #include "latency.h"
 #include "replay.h"
+#include "reset.h"
 #include "simulator_lock.h"
 #include "world.h"
 

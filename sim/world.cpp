@@ -34,18 +34,10 @@ World& TheWorld() {
     return world;
 }
 
-Handouts& TheHandouts() {
-    static Handouts handouts;
-    return handouts;
-}
-
-void ResetWorld() {
+void ClearWorld() {
     World& world = TheWorld();
     RetireDevicesAndReaders(world);
-    TheHandouts().Reset();
-    const bool logging = world.calls.Enabled();
     world = World{};
-    world.calls.SetEnabled(logging);
     world.parameters[STAPI_PARAMETER_VERSION] = {0x01, 0x2A, 0xFF};
     world.parameters[STAPI_PARAMETER_POWER] = {100};
     world.parameters[STAPI_PARAMETER_OPTIMAL_POWER] = {150};

@@ -1,11 +1,10 @@
-// The room a host must give GetError, worked out from the status-and-text table, is the room the
-// README states; and GetError writes exactly that much for every text, never a byte past it.
+// The room a host must give GetError, worked out from the status-and-text table, is the room
+// korvel.h and docs/using-korvel.md state; and GetError writes exactly that much for every text,
+// never a byte past it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "korvel.h"
 #include "status_table.h"
 #include "tag_ops_fixture.h"
+#include "temp_dir.h"
 
 namespace korvel::test {
 namespace {
@@ -38,17 +38,45 @@ std::size_t LongestFixedText() {
     return longest;
 }
 
-TEST(BufferRooms, ReadmeGivesGetErrorTheRoomOfItsLongestText) {
-    std::ifstream file(KORVEL_README_FILE, std::ios::binary);
-    const std::string readme{std::istreambuf_iterator<char>(file),
-                             std::istreambuf_iterator<char>()};
+// The comment right above a declaration of the header, its lines joined by single spaces.
+std::string CommentAbove(const std::string& header, std::string_view declaration) {
+    const std::size_t at = header.find(declaration);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = header.rfind("/*", at);
+    if (start == std::string::npos) {
+        return {};
+    }
+    std::string comment = header.substr(start, at - start);
+    for (std::size_t wrap; (wrap = comment.find("\n * ")) != std::string::npos;) {
+        comment.replace(wrap, 4, " ");
+    }
+    return comment;
+}
+
+// korvel.h states a room above each export that writes a buffer, and it and the rooms table of
+// docs/using-korvel.md give GetError the room of its longest text.
+TEST(BufferRooms, HeaderStatesEachRoomAndBothGiveGetErrorItsLongestText) {
     const std::string room = "at most " + std::to_string(LongestFixedText()) + " bytes, or " +
                              std::to_string(StatusText(STATUS_TAG_NOT_FOUND).size()) +
                              " + the wanted ID's length";
-    const std::size_t row = readme.find("| `GetError(char* buf)` |");
+    const std::string header = ReadFile(KORVEL_HEADER_FILE);
+    const std::string comment = CommentAbove(header, "KORVEL_API int GetError(");
+    EXPECT_NE(comment.find(room), std::string::npos)
+        << "korvel.h: " << comment << "\nroom: " << room;
+    // Every export that writes a buffer states the room it needs where the host reads it.
+    for (const char* declaration : {"KORVEL_API int ReaderVersion(", "KORVEL_API int GetError(",
+                                    "KORVEL_API int CheckTag(", "KORVEL_API int ReadTags("}) {
+        EXPECT_NE(CommentAbove(header, declaration).find("Room: "), std::string::npos)
+            << "korvel.h states no room above " << declaration;
+    }
+
+    const std::string doc = ReadFile(KORVEL_USING_DOC_FILE);
+    const std::size_t row = doc.find("| `GetError` |");
     ASSERT_NE(row, std::string::npos);
-    const std::string line = readme.substr(row, readme.find('\n', row) - row);
-    EXPECT_NE(line.find(room), std::string::npos) << "README: " << line << "\nroom: " << room;
+    const std::string line = doc.substr(row, doc.find('\n', row) - row);
+    EXPECT_NE(line.find(room), std::string::npos) << "docs: " << line << "\nroom: " << room;
 }
 
 class GetErrorRoomTest : public TagOpsTest {};

@@ -153,7 +153,7 @@ TEST_F(HostileSdkTest, VersionsOfNoneOrManyBytes) {
         const Bytes version(length, 0xAB);
         stsim_set_parameter(STAPI_PARAMETER_VERSION, version.data(),
                             static_cast<std::uint32_t>(length));
-        // The room the README gives: two characters a byte and the terminator, and no more.
+        // The room korvel.h gives: two characters a byte and the terminator, and no more.
         std::vector<char> buffer(2 * length + 1 + 16, '#');
         EXPECT_EQ(ReaderVersion(buffer.data()), 1);
         std::string hex;

@@ -1,6 +1,6 @@
 // The field-file language as korvel users meet it: what editors write (a byte order mark, CR or
 // CRLF line ends) reads as expected; numbers have ranges; 0 never means two things; a path that
-// is no file is refused; and the README's examples are the files shipped under examples/.
+// is no file is refused; and the documents' examples are the files shipped under examples/.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -113,17 +113,19 @@ TEST(ToolFieldLanguage, AFieldLargerThanAnInventoryIsLoadedWithAWarning) {
                            "count is 16 bits)\n");
 }
 
-// What the README shows of each example is the file under examples/, and does what it says.
-TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
-    const std::string readme = FileText(std::filesystem::path(KORVEL_SOURCE_DIR) / "README.md");
+// What the documents show of each example is the file under examples/, and does what they say.
+TEST(ToolFieldLanguage, DocumentedExamplesAreShippedAndBehaveAsShown) {
+    const std::filesystem::path source(KORVEL_SOURCE_DIR);
+    const std::string language = FileText(source / "docs" / "field-files.md");
+    const std::string manual = FileText(source / "docs" / "korvel-tool.md");
     for (const char* name : {"broken.txt", "noreader.txt", "script.txt"}) {
         const std::string text = FileText(EXAMPLES / name);
         ASSERT_FALSE(text.empty()) << name;
-        EXPECT_NE(readme.find("$ cat " + std::string(name) + "\n" + text + "$ korvel "),
+        EXPECT_NE(manual.find("$ cat " + std::string(name) + "\n" + text + "$ korvel "),
                   std::string::npos)
-            << name << " differs from the README";
+            << name << " differs from docs/korvel-tool.md";
     }
-    EXPECT_NE(readme.find("This is `examples/field.txt`, which holds the same tags as the demo "
+    EXPECT_NE(language.find("This is `examples/field.txt`, which holds the same tags as the demo "
                           "field:\n\n```\n" +
                           FileText(EXAMPLES / "field.txt") + "```"),
               std::string::npos);
@@ -133,7 +135,7 @@ TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
     EXPECT_TRUE(broken.err.ends_with(
         "broken.txt:3: odd number of hex digits in '3074257BF71900000000001'\n"))
         << broken.err;
-    EXPECT_NE(readme.find("error: field file refused: broken.txt:3: odd number of hex digits in "
+    EXPECT_NE(manual.find("error: field file refused: broken.txt:3: odd number of hex digits in "
                           "'3074257BF71900000000001'\n"),
               std::string::npos);
 
@@ -141,9 +143,9 @@ TEST(ToolFieldLanguage, ReadmeExamplesAreShippedAndBehaveAsShown) {
         {"--field", (EXAMPLES / "noreader.txt").string(), "--open-attempts", "2", "version"});
     EXPECT_EQ(none.exit_code, 1);
     EXPECT_EQ(none.err, "error 2 STATUS_NO_READER: " + NO_READER_SHOWN + "\n");
-    EXPECT_NE(readme.find(none.err), std::string::npos) << none.err;
+    EXPECT_NE(manual.find(none.err), std::string::npos) << none.err;
 
-    // The script runs on a copy of the example field, as the README does.
+    // The script runs on a copy of the example field, as docs/korvel-tool.md does.
     const FieldFile field(ForThisBuild(FileText(EXAMPLES / "field.txt")));
     const ToolRun script = RunKorvel(
         {{"--field", field.Path(), "shell"}, ForThisBuild(FileText(EXAMPLES / "script.txt"))});

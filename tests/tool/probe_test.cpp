@@ -259,6 +259,57 @@ TEST(ProbeTest, RecordedProbeReplays) {
     EXPECT_NE(replay.out.find("10 checks: 10 ok"), std::string::npos) << Describe(replay);
 }
 
+// The probe's trace, to --record FILE or into the pack, is written as --record writes one: never
+// over a file of the user's or one korvel reads, and an earlier trace is replaced only by a
+// probe that runs. The folder made for a pack goes again with its trace file.
+TEST(ProbeTest, ItsTraceNeverReplacesAFileItDidNotMake) {
+    const TempDir home;
+    const std::string earlier = home.Path().string() + "/earlier.trace";
+    ASSERT_EQ(RunKorvel({"--record", earlier, "probe"}).exit_code, 0);
+    const std::string field = home.Write("field.txt", FieldText());
+    const std::string refused_field = home.Write("refused.txt", "frobnicate\n");
+    const struct {
+        const char* name;
+        std::string path;  // the trace's place
+        std::vector<std::string> args;
+        std::string said;  // what standard error starts with
+    } cases[] = {
+        {"notes",
+         home.Write("notes.txt", "my notes\n"),
+         {"probe"},
+         ": it holds something other than a trace; korvel replaces only a trace or an empty file"},
+        {"field file",
+         field,
+         {"--field", field, "probe"},
+         ": it is the field file korvel would use; a trace goes elsewhere"},
+        {"earlier trace, field refused",
+         earlier,
+         {"--field", refused_field, "probe"},
+         "error: field file refused: " + refused_field + ":1: "},
+        {"earlier trace, no SDK",
+         earlier,
+         {"--sdk", "/nonexistent/libstapi.so", "probe"},
+         "error: cannot load the SDK /nonexistent/libstapi.so: "},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string before = ReadFile(test.path);
+        std::vector<std::string> args{"--record", test.path};
+        args.insert(args.end(), test.args.begin(), test.args.end());
+        const ToolRun run = RunKorvel(args);
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        const std::string said = test.said.starts_with(":")
+                                     ? "error: cannot write the trace " + test.path + test.said
+                                     : test.said;
+        EXPECT_EQ(run.err.substr(0, said.size()), said) << Describe(run);
+        EXPECT_EQ(ReadFile(test.path), before);
+    }
+    const std::string pack = (home.Path() / "pack").string();
+    const ToolRun refused = RunKorvel({"--field", refused_field, "probe", "--pack", pack});
+    EXPECT_EQ(refused.exit_code, 1) << Describe(refused);
+    EXPECT_FALSE(std::filesystem::exists(pack));
+}
+
 #ifdef KORVEL_OTHER_SDK_DIR
 // --sdk: an SDK that is not the simulator, loaded by path with no library in between. Its
 // field is empty, so the prefix is seen on no tag; it keeps no count of its own.

@@ -14,6 +14,7 @@
 #include "probe_sdk.h"
 #include "profile_text.h"
 #include "record_replay.h"
+#include "trace_file.h"
 
 namespace korvel::tool {
 namespace {
@@ -99,17 +100,17 @@ std::string PreparePack(const std::string& folder, bool& made) {
     const fs::file_status status = fs::status(folder, failure);
     if (fs::exists(status)) {
         if (!fs::is_directory(status)) {
-            return folder + " is not a folder; --pack writes into a new or empty folder";
+            return Printable(folder) + " is not a folder; --pack writes into a new or empty folder";
         }
         if (!fs::is_empty(folder, failure) || failure) {
-            return folder +
+            return Printable(folder) +
                    " is not empty; --pack writes only into a new or empty folder, so "
                    "that no file of yours is replaced";
         }
         return "";
     }
     if (!fs::create_directory(folder, failure) || failure) {
-        return "cannot make the folder " + folder + ": " + failure.message();
+        return "cannot make the folder " + Printable(folder) + ": " + failure.message();
     }
     made = true;
     return "";
@@ -119,14 +120,14 @@ std::string PreparePack(const std::string& folder, bool& made) {
 bool WriteNew(const fs::path& path, const std::string& text, std::string& error) {
     std::error_code failure;
     if (fs::exists(fs::symlink_status(path, failure))) {
-        error = path.string() + " is there already; it is left alone";
+        error = Printable(path.string()) + " is there already; it is left alone";
         return false;
     }
     std::ofstream file(path, std::ios::binary);
     file << text;
     file.close();
     if (!file) {
-        error = "cannot write " + path.string();
+        error = "cannot write " + Printable(path.string());
         return false;
     }
     return true;
@@ -211,8 +212,23 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
         }
         trace = (fs::path(pack) / PACK_TRACE).string();
     }
+    // The trace is written as --record writes one, to --record FILE or the pack's probe.trace.
+    Options recorded = options;
+    recorded.record = trace;
     std::string error;
-    const std::optional<ProbeSdk> sdk = LoadProbeSdk(options.sdk, trace, error);
+    const std::optional<ProbeSdkPlace> place = FindProbeSdk(options.sdk, !trace.empty(), error);
+    if (!place) {
+        output.Refused("probe", "error: " + error);
+        return 1;
+    }
+    trace::HeldTraceFile trace_file;
+    TraceRemovedUnlessRun made_trace{trace_file};
+    if (!trace.empty() &&
+        !OpenTraceToRecord(trace, LibraryPath(options.library), place->sdk, trace_file, error)) {
+        output.Refused("probe", "error: " + error);
+        return 1;
+    }
+    const std::optional<ProbeSdk> sdk = LoadProbeSdk(*place, trace, error);
     if (!sdk) {
         output.Refused("probe", "error: " + error);
         return 1;
@@ -227,6 +243,11 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
         output.Refused("probe", problem);
         return problem.starts_with("korvel:") ? 2 : 1;
     }
+    if (!EmptyTraceBeforeCommand(recorded, trace_file, error)) {
+        output.Refused("probe", "error: " + error);
+        return 1;
+    }
+    made_trace.run = true;
 
     ProbeSetting setting{sdk->path, options.replay, probe.settings, probe.write_id, probe.attempts};
     made_pack.kept = true;
@@ -261,7 +282,7 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
             output.ErrorLine("error: --pack: " + error);
             code = 1;
         } else if (human) {
-            output.Line("packed into " + pack +
+            output.Line("packed into " + Printable(pack) +
                         ": report.txt, report.json, probe.trace, "
                         "version.txt, settings.txt" +
                         (probe.settings.exists ? ", Korvel.ini" : ""));
@@ -272,14 +293,10 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
     if (!complaint.empty()) {
         output.ErrorLine(complaint);
     }
-    if (!trace.empty()) {
-        Options recorded = options;
-        recorded.record = trace;
-        complaint.clear();
-        code = RecordOutcome(recorded, code, complaint);
-        if (!complaint.empty()) {
-            output.ErrorLine(complaint);
-        }
+    complaint.clear();
+    code = RecordOutcome(recorded, trace_file, code, complaint);
+    if (!complaint.empty()) {
+        output.ErrorLine(complaint);
     }
     return code;
 }

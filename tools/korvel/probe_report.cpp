@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checked_input.h"
 #include "korvel_build_config.h"
 
 namespace korvel::tool {
@@ -13,8 +14,9 @@ std::string SettingsText(const ProbeSettings& settings) {
     if (settings.from_site) {
         return powers + " dB, as at the site (its report beside the trace)";
     }
-    return settings.exists ? powers + " dB from " + settings.path
-                           : "no " + settings.path + ": the defaults, " + powers + " dB";
+    const std::string file = Printable(settings.path);
+    return settings.exists ? powers + " dB from " + file
+                           : "no " + file + ": the defaults, " + powers + " dB";
 }
 
 }  // namespace
@@ -36,9 +38,9 @@ std::string CheckText(const Check& check) {
 }
 
 std::string ProbeHeader(const ProbeSetting& setting) {
-    std::string text = "korvel probe " KORVEL_VERSION " of " + setting.sdk + "\n";
+    std::string text = "korvel probe " KORVEL_VERSION " of " + Printable(setting.sdk) + "\n";
     if (!setting.trace.empty()) {
-        text += "  replaying " + setting.trace + "\n";
+        text += "  replaying " + Printable(setting.trace) + "\n";
     }
     text += "  settings: " + SettingsText(setting.settings) + "\n";
     text += "  accepted prefix " KORVEL_ACCEPTED_PREFIX ", " + std::to_string(setting.attempts) +

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "checked_input.h"
 #include "output.h"
 #include "platform.h"
 #include "record_replay.h"
@@ -19,7 +20,7 @@ std::string SimulatorPath(std::string& error) {
         if (platform::FileExists(simulator)) {
             return simulator;
         }
-        looked_at += (looked_at.empty() ? "" : " or ") + simulator;
+        looked_at += (looked_at.empty() ? "" : " or ") + Printable(simulator);
     }
     error = "cannot load the simulator: there is none at " + looked_at;
     return "";
@@ -45,7 +46,8 @@ void* Load(const std::string& path, std::string& error) {
     void* library = korvel::platform::OpenSharedLibrary(
         path, korvel::platform::Dependencies::BESIDE_THE_LIBRARY, why);
     if (library == nullptr) {
-        error = "cannot load the SDK " + path + ": " + why;
+        // The system's words repeat the path: both escaped, as all korvel echoes.
+        error = "cannot load the SDK " + Printable(path) + ": " + Printable(why);
     }
     return library;
 }
@@ -55,7 +57,7 @@ bool BindCalls(void* library, const std::string& path, korvel::platform::StapiFu
     std::string missing;
     korvel::platform::BindStapiFunctions(library, calls, missing, platform::FindSymbol);
     if (!missing.empty()) {
-        error = path + " does not export " + missing;
+        error = Printable(path) + " does not export " + missing;
         return false;
     }
     return true;
@@ -63,23 +65,33 @@ bool BindCalls(void* library, const std::string& path, korvel::platform::StapiFu
 
 }  // namespace
 
-std::optional<ProbeSdk> LoadProbeSdk(const std::string& sdk, const std::string& trace,
-                                     std::string& error) {
+std::optional<ProbeSdkPlace> FindProbeSdk(const std::string& sdk, bool recording,
+                                          std::string& error) {
     std::optional<platform::RecordLayout> layout;
-    if (!trace.empty()) {
+    if (recording) {
         layout = FindRecordLayout(error);
         if (!layout) {
             return std::nullopt;
         }
     }
-    ProbeSdk probe;
-    probe.path = !sdk.empty() ? sdk
-                 : layout     ? layout->sdk_directory + "/" + SDK_FILE_NAME
-                              : SimulatorPath(error);
-    if (probe.path.empty()) {
+    ProbeSdkPlace place;
+    place.sdk = !sdk.empty() ? sdk
+                : layout     ? layout->sdk_directory + "/" + SDK_FILE_NAME
+                             : SimulatorPath(error);
+    if (place.sdk.empty()) {
         return std::nullopt;
     }
-    probe.path = FullPath(probe.path);
+    place.sdk = FullPath(place.sdk);
+    if (layout) {
+        place.recorder = layout->recorder_directory + "/" + SDK_FILE_NAME;
+    }
+    return place;
+}
+
+std::optional<ProbeSdk> LoadProbeSdk(const ProbeSdkPlace& place, const std::string& trace,
+                                     std::string& error) {
+    ProbeSdk probe;
+    probe.path = place.sdk;
     void* library = Load(probe.path, error);
     if (library == nullptr || !BindCalls(library, probe.path, probe.calls, error)) {
         return std::nullopt;
@@ -100,7 +112,7 @@ std::optional<ProbeSdk> LoadProbeSdk(const std::string& sdk, const std::string& 
     // loader hands back the one already loaded), and writes every call into the trace.
     platform::SetEnvironment(RECORD_SDK_VARIABLE, probe.path);
     platform::SetEnvironment(RECORD_TRACE_VARIABLE, trace);
-    const std::string recorder = layout->recorder_directory + "/" + SDK_FILE_NAME;
+    const std::string& recorder = place.recorder;
     void* recording = LoadSharedLibrary(recorder, error);
     if (recording == nullptr) {
         error = "cannot load the recording stapi: " + error;

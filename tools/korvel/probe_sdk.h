@@ -23,9 +23,21 @@ struct ProbeSdk {
     bool KeepsAccounts() const { return outstanding && release_errors && release_error; }
 };
 
-// Loads the SDK at `sdk` (the simulator when empty) and, when `trace` is not empty, the
-// recording stapi in front of it, writing that trace. On failure returns nothing and says why.
-std::optional<ProbeSdk> LoadProbeSdk(const std::string& sdk, const std::string& trace,
+// Where the probe's SDK is (--sdk, else the simulator), as a full path, and the recording stapi
+// to put in front of it when the probe records a trace (else empty).
+struct ProbeSdkPlace {
+    std::string sdk;
+    std::string recorder;
+};
+
+// The place of the SDK at `sdk` (the simulator when empty), with the recording stapi when
+// `recording`. On failure returns nothing and says why.
+std::optional<ProbeSdkPlace> FindProbeSdk(const std::string& sdk, bool recording,
+                                          std::string& error);
+
+// Loads the SDK at `place` and, when `trace` is not empty, the recording stapi in front of it,
+// writing that trace. On failure returns nothing and says why.
+std::optional<ProbeSdk> LoadProbeSdk(const ProbeSdkPlace& place, const std::string& trace,
                                      std::string& error);
 
 }  // namespace korvel::tool

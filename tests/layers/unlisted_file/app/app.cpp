@@ -1,0 +1,4 @@
+#include "lib.h"
+#include "inner.h"
+
+int main() { return Answer() - INNER; }

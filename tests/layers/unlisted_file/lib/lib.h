@@ -1,0 +1,4 @@
+#pragma once
+#include "inner.h"
+
+inline int Answer() { return INNER; }
