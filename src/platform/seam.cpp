@@ -1,4 +1,5 @@
-// The replaceable sleeper and clock, shared by every platform.
+// What every platform shares: the replaceable sleeper and clock, and the profile reads over
+// the platform's ReadSettingsInts.
 #include "platform/platform.h"
 
 namespace korvel::platform {
@@ -33,6 +34,18 @@ Clock SetClock(Clock clock) {
     Clock previous = current_clock;
     current_clock = clock;
     return previous;
+}
+
+std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
+                                          const std::vector<std::string>& keys,
+                                          std::int32_t fallback) {
+    return ReadSettingsInts(path, section, keys, fallback)
+        .value_or(std::vector<std::int32_t>(keys.size(), fallback));
+}
+
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
+                            const std::string& key, std::int32_t fallback) {
+    return ReadProfileInts(path, section, {key}, fallback).front();
 }
 
 }  // namespace korvel::platform

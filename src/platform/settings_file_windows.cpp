@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/profile_text.h"
+#include "profile_text.h"
 #include "windows_handle.h"
 #include "windows_path.h"
 

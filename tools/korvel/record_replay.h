@@ -7,12 +7,41 @@
 
 #include "command_line.h"
 #include "library_loader.h"
+#include "platform.h"
 #include "trace_file.h"
 
 namespace korvel::tool {
 
-// What is wrong with the options' --record, --replay and --sdk together, or "".
-std::string RecordReplayProblem(const Options& options);
+// The variables the recording stapi and the simulator read (docs/record-replay.md).
+inline constexpr const char* RECORD_SDK_VARIABLE = "STAPI_RECORD_SDK";
+inline constexpr const char* RECORD_TRACE_VARIABLE = "STAPI_RECORD_TRACE";
+inline constexpr const char* REPLAY_VARIABLE = "STAPI_SIM_REPLAY";
+
+// What is wrong with the options' --record, --replay and --sdk together, or "". `sdk_alone`:
+// the command (probe) loads the SDK itself, so --sdk needs no --record.
+std::string RecordReplayProblem(const Options& options, bool sdk_alone = false);
+
+// The first of platform::RecordLayouts that has the recording stapi; none, with the places
+// looked at in `error`.
+std::optional<platform::RecordLayout> FindRecordLayout(std::string& error);
+
+// Opens the file at `path` in `trace_file` to take the trace of a recording of the SDK at
+// `sdk`: made when there is none; an existing one only when it is empty or a trace, and never
+// the field file, the library or the SDK; left as it is until emptied. False with the reason in
+// `error`.
+bool OpenTraceToRecord(const std::string& path, const std::string& library, const std::string& sdk,
+                       trace::HeldTraceFile& trace_file, std::string& error);
+
+// Until the command runs, a failure takes back the trace file made for it.
+struct TraceRemovedUnlessRun {
+    trace::HeldTraceFile& file;
+    bool run = false;
+    ~TraceRemovedUnlessRun() {
+        if (!run) {
+            file.RemoveIfMade();
+        }
+    }
+};
 
 // Before the library is loaded: with --record, opens the trace's file in `trace_file` (made
 // when there is none; an existing one only when it is empty or a trace, and never the field

@@ -1,6 +1,7 @@
 // The INI reading of the settings file, on text already in memory, so that it can be tested
-// without files: the library reads the file itself on both platforms (opened once), and reads
-// integer keys the way the Windows profile reader does.
+// without files. It reads integer keys the way the Windows profile reader does. The library's
+// settings reader on both platforms (which opens the file once) and korvel probe, which reads
+// the settings as the library would, share it.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
-#include "platform/profile_text.h"
+#include "profile_text.h"
 
 #include "hex_digit.h"
-#include "platform/platform.h"
 
 namespace korvel::platform {
 namespace {
@@ -132,19 +131,6 @@ std::vector<std::int32_t> ProfileIntsOr(std::string_view content, std::string_vi
         values[i] = read[i].value_or(fallback);
     }
     return values;
-}
-
-// The seam's file readers, the same on every platform over its ReadSettingsInts.
-std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
-                                          const std::vector<std::string>& keys,
-                                          std::int32_t fallback) {
-    return ReadSettingsInts(path, section, keys, fallback)
-        .value_or(std::vector<std::int32_t>(keys.size(), fallback));
-}
-
-std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
-                            const std::string& key, std::int32_t fallback) {
-    return ReadProfileInts(path, section, {key}, fallback).front();
 }
 
 }  // namespace korvel::platform
