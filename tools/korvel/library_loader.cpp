@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "environment.h"
+#include "environment_names.h"
 #include "platform.h"
 #include "shared_library.h"
 
@@ -25,8 +27,9 @@ std::string LibraryPath(const std::string& requested) {
     if (!requested.empty()) {
         return requested;
     }
-    if (const char* from_environment = std::getenv("KORVEL_LIBRARY");
-        from_environment != nullptr && *from_environment != '\0') {
+    if (std::string from_environment =
+            korvel::platform::EnvironmentValue(korvel::platform::LIBRARY_VARIABLE);
+        !from_environment.empty()) {
         return from_environment;
     }
     const std::string file_name = platform::SharedLibraryFileName("Korvel");

@@ -1,8 +1,7 @@
-// The few things korvel takes from the operating system, behind one seam: environment
-// variables, the terminal test, text for a console, the progress line's pipe, moving the
-// standard streams' descriptors, its own directory and finding the simulator's functions. One
-// implementation per platform is compiled (platform_posix.cpp, platform_windows.cpp); the rest
-// of the tool has no system calls of its own.
+// The few things korvel takes from the operating system, behind one seam: the terminal test, text
+// for a console, the progress line's pipe, moving the standard streams' descriptors, its own
+// directory and finding the simulator's functions. One implementation per platform is compiled
+// (platform_posix.cpp, platform_windows.cpp); the rest of the tool has no system calls of its own.
 #pragma once
 
 #include <cstdio>
@@ -16,11 +15,6 @@ namespace korvel::tool::platform {
 inline constexpr int STANDARD_INPUT = 0;
 inline constexpr int STANDARD_OUTPUT = 1;
 inline constexpr int STANDARD_ERROR = 2;
-
-// Sets the environment variable `name` to `value` for this process and the libraries it loads.
-void SetEnvironment(const char* name, const std::string& value);
-// Removes `name` from the environment.
-void UnsetEnvironment(const char* name);
 
 // True when `descriptor` is a terminal (a console on Windows; not NUL, which the Windows C
 // library counts as a character device like a console).

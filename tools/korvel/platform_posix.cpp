@@ -12,10 +12,6 @@
 
 namespace korvel::tool::platform {
 
-void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-
-void UnsetEnvironment(const char* name) { unsetenv(name); }
-
 bool IsTerminal(int descriptor) { return isatty(descriptor) != 0; }
 
 std::string EraseToLineEnd(std::size_t /*drawn*/) { return "\x1b[K"; }

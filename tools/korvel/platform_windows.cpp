@@ -15,12 +15,6 @@
 
 namespace korvel::tool::platform {
 
-// _putenv_s changes the C library's copy of the environment, which getenv reads, in the
-// process's runtime (msvcrt.dll) that the library and the simulator share with korvel.
-void SetEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
-
-void UnsetEnvironment(const char* name) { _putenv_s(name, ""); }
-
 namespace {
 
 HANDLE HandleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "environment.h"
+#include "environment_names.h"
 #include "output.h"
 #include "platform.h"
 #include "trace_file.h"
@@ -10,11 +12,6 @@
 
 namespace korvel::tool {
 namespace {
-
-// The variables the recording stapi and the simulator read (docs/record-replay.md).
-constexpr const char* RECORD_SDK_VARIABLE = "STAPI_RECORD_SDK";
-constexpr const char* RECORD_TRACE_VARIABLE = "STAPI_RECORD_TRACE";
-constexpr const char* REPLAY_VARIABLE = "STAPI_SIM_REPLAY";
 
 // The first layout that has the recording stapi; none, with the places looked at in `error`.
 std::optional<platform::RecordLayout> FindRecordLayout(std::string& error) {
@@ -48,7 +45,7 @@ std::string RecordReplayProblem(const Options& options) {
 bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& recorded_sdk,
                          std::string& error) {
     if (!options.replay.empty()) {
-        platform::SetEnvironment(REPLAY_VARIABLE, options.replay);
+        korvel::platform::SetEnvironment(korvel::platform::SIM_REPLAY_VARIABLE, options.replay);
         return true;
     }
     if (options.record.empty()) {
@@ -62,8 +59,8 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     const std::string recorder = layout->recorder_directory + "/" + SDK_FILE_NAME;
     const std::string sdk =
         options.sdk.empty() ? layout->sdk_directory + "/" + SDK_FILE_NAME : options.sdk;
-    platform::SetEnvironment(RECORD_SDK_VARIABLE, sdk);
-    platform::SetEnvironment(RECORD_TRACE_VARIABLE, options.record);
+    korvel::platform::SetEnvironment(korvel::platform::RECORD_SDK_VARIABLE, sdk);
+    korvel::platform::SetEnvironment(korvel::platform::RECORD_TRACE_VARIABLE, options.record);
     // Loaded first, the recording stapi is the stapi the library's import binds to.
     if (LoadSharedLibrary(recorder, why) == nullptr) {
         error = "cannot load the recording stapi: " + why;
@@ -81,7 +78,7 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     // counts it twice, and gives its control functions when it is the simulator. A field file
     // it refuses is reported after loading, as without --record.
     std::optional<SilencedStderr> quiet;
-    if (const char* field = std::getenv("STAPI_SIM_FIELD"); field != nullptr && *field != '\0') {
+    if (!korvel::platform::EnvironmentValue(korvel::platform::SIM_FIELD_VARIABLE).empty()) {
         quiet.emplace();
     }
     void* real = LoadSharedLibrary(sdk, why);
