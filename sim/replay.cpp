@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "replay_backend.h"
 #include "reset.h"
@@ -13,11 +14,20 @@ namespace stsim {
 
 bool StartReplay(const std::string& path, std::string& error) {
     korvel::trace::Trace trace;
-    if (!korvel::trace::ReadTraceFile(path, trace, error)) {
+    // Running out of memory refuses the trace, as a trace: the caller says so and leaves an
+    // empty world.
+    try {
+        if (!korvel::trace::ReadTraceFile(path, trace, error)) {
+            return false;
+        }
+        ResetWorld();
+        ChooseBackend(std::make_unique<ReplayBackend>(std::move(trace)));
+    } catch (const std::bad_alloc&) {
+        korvel::trace::DismantleCalls(trace);
+        ResetWorld();
+        error = path + ": out of memory for the trace";
         return false;
     }
-    ResetWorld();
-    ChooseBackend(std::make_unique<ReplayBackend>(std::move(trace)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "replay_backend.h"
 
 #include <cstdio>
+#include <new>
 
 #include "call_args.h"
 #include "hex.h"
@@ -63,10 +64,16 @@ void CreateObjects(const trace::Trace& trace, Function function, const char* ent
 
 ReplayBackend::ReplayBackend(trace::Trace trace) : trace_(std::move(trace)) {
     World& world = TheWorld();
-    CreateObjects(trace_, Function::DISCOVER_DEVICES, "devices", HandleKind::DEVICE, world.devices,
-                  devices_, numbers_);
-    CreateObjects(trace_, Function::DISCOVER_READERS, "readers", HandleKind::READER, world.readers,
-                  readers_, numbers_);
+    try {
+        CreateObjects(trace_, Function::DISCOVER_DEVICES, "devices", HandleKind::DEVICE,
+                      world.devices, devices_, numbers_);
+        CreateObjects(trace_, Function::DISCOVER_READERS, "readers", HandleKind::READER,
+                      world.readers, readers_, numbers_);
+    } catch (const std::bad_alloc&) {
+        // The trace's values allocate as they are destroyed: take them apart first.
+        trace::DismantleCalls(trace_);
+        throw;
+    }
 }
 
 ReplayBackend* ActiveReplay() { return dynamic_cast<ReplayBackend*>(&TheBackend()); }

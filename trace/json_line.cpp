@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 
 // Deep enough for any trace line; shallow enough that a hostile line cannot exhaust the stack.
 constexpr size_t MAX_DEPTH = 16;
+
+constexpr const char* TOO_LONG_TEXT = "a text longer than 1 MiB, more than a trace holds";
 
 constexpr uint32_t BYTE_ESCAPES = 0xEF00;
 constexpr uint32_t FIRST_BYTE_ESCAPE = BYTE_ESCAPES + 0x80;
@@ -220,12 +223,24 @@ class StrictBuilder : public nlohmann::json_sax<Value> {
         }
         return Fail(NumberStart() + fraction, "numbers in a trace are whole numbers");
     }
-    bool string(string_t& text) override { return Put(UnescapedText(text)); }
+    bool string(string_t& text) override {
+        if (text.size() > MAX_TEXT_BYTES) {
+            return Fail(StringStart(), TOO_LONG_TEXT);
+        }
+        return Put(UnescapedText(text));
+    }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override { return Open(Value::object()); }
     bool key(string_t& key) override {
+        if (key.size() > MAX_TEXT_BYTES) {
+            return Fail(StringStart(), TOO_LONG_TEXT);
+        }
+        if (keys_.back().size() >= MAX_MEMBERS) {
+            return Fail(StringStart(), "more than " + std::to_string(MAX_MEMBERS) +
+                                           " members in one object, more than a trace holds");
+        }
         if (!keys_.back().insert(key).second) {
-            return Fail(KeyStart(), "member \"" + key + "\" appears twice");
+            return Fail(StringStart(), "member \"" + key + "\" appears twice");
         }
         key_ = key;
         return true;
@@ -235,6 +250,9 @@ class StrictBuilder : public nlohmann::json_sax<Value> {
     bool end_array() override { return Close(); }
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& failure) override {
+        if (failure.id == 406) {  // a number too large even for a double
+            return OutOfRange();
+        }
         // "[json.exception.parse_error.101] parse error at line 1, column 9: what" → "what".
         const std::string what = failure.what();
         const size_t colon = what.find(": ", what.find("column "));
@@ -309,8 +327,8 @@ class StrictBuilder : public nlohmann::json_sax<Value> {
         return Fail(at, "number out of range");
     }
 
-    // The line's index of the opening quote of the member name just read.
-    size_t KeyStart() const {
+    // The line's index of the opening quote of the text or member name just read.
+    size_t StringStart() const {
         const std::string_view text = source_.Text();
         size_t at = source_.Read() - 1;  // its closing quote
         while (at > 0) {
@@ -329,11 +347,21 @@ class StrictBuilder : public nlohmann::json_sax<Value> {
     // Adds `value` to the innermost open container (an object's member under key_). Members go
     // straight to the end: their names were checked for duplicates already.
     Value* Insert(Value value) {
+        if (++values_ > MAX_LINE_VALUES) {
+            Fail(source_.Read() - 1, "more than " + std::to_string(MAX_LINE_VALUES) +
+                                         " values in one line, more than a trace holds");
+            return nullptr;
+        }
         if (open_.empty()) {
             root_ = std::move(value);
             return &root_;
         }
         Value& parent = *open_.back();
+        if (parent.is_array() && parent.size() >= MAX_ELEMENTS) {
+            Fail(source_.Read() - 1, "more than " + std::to_string(MAX_ELEMENTS) +
+                                         " elements in one array, more than a trace holds");
+            return nullptr;
+        }
         if (parent.is_array()) {
             parent.push_back(std::move(value));
             return &parent.back();
@@ -342,16 +370,17 @@ class StrictBuilder : public nlohmann::json_sax<Value> {
         members.emplace_back(key_, std::move(value));
         return &members.back().second;
     }
-    bool Put(Value value) {
-        Insert(std::move(value));
-        return true;
-    }
+    bool Put(Value value) { return Insert(std::move(value)) != nullptr; }
 
     bool Open(Value container) {
         if (open_.size() >= MAX_DEPTH + 1) {
             return Fail(source_.Read() - 1, "nested too deeply");
         }
-        open_.push_back(Insert(std::move(container)));
+        Value* opened = Insert(std::move(container));
+        if (opened == nullptr) {
+            return false;
+        }
+        open_.push_back(opened);
         keys_.emplace_back();
         return true;
     }
@@ -369,6 +398,7 @@ class StrictBuilder : public nlohmann::json_sax<Value> {
     std::vector<std::unordered_set<std::string>> keys_;
     std::string key_;
     std::string error_;
+    size_t values_ = 0;
 };
 
 }  // namespace
@@ -420,13 +450,50 @@ std::string ToLine(const Value& value) {
     return line;
 }
 
+void Dismantle(Value& value) noexcept {
+    if (value.is_array()) {
+        auto& elements = value.get_ref<Value::array_t&>();
+        for (Value& element : elements) {
+            Dismantle(element);
+        }
+        elements.clear();
+    } else if (value.is_object()) {
+        auto& members = value.get_ref<Value::object_t&>();
+        for (auto& member : members) {
+            Dismantle(member.second);
+        }
+        members.clear();
+    }
+}
+
 bool ParseLine(std::string_view text, Value& value, std::string& error) {
+    Dismantle(value);
+    value = Value();
+    // Said before the reader builds anything: a line too long for a trace, and a NUL byte,
+    // which no JSON text holds raw and which must not end the line early for any reader.
+    if (text.size() > MAX_LINE_BYTES) {
+        error = "column " + std::to_string(MAX_LINE_BYTES + 1) + ": the line is longer than " +
+                std::to_string(MAX_LINE_BYTES >> 20) + " MiB, more than a trace line holds";
+        return false;
+    }
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "column " + std::to_string(nul + 1) + ": a NUL byte";
+        return false;
+    }
     LineSource source(text);
     StrictBuilder builder(source, value);
-    value = Value();
-    if (!Value::sax_parse(SourceIterator(&source), SourceIterator(), &builder,
-                          Value::input_format_t::json, true, false)) {
-        error = builder.Error().empty() ? "column 1: not a JSON value" : builder.Error();
+    try {
+        if (!Value::sax_parse(SourceIterator(&source), SourceIterator(), &builder,
+                              Value::input_format_t::json, true, false)) {
+            error = builder.Error().empty() ? "column 1: not a JSON value" : builder.Error();
+            Dismantle(value);
+            value = Value();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        Dismantle(value);
+        value = Value();
+        error = "column " + std::to_string(source.Read() + 1) + ": out of memory";
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <new>
+#include <utility>
 
 #include "hex.h"
 #include "hex_digit.h"
@@ -235,7 +237,9 @@ void CheckOut(Function function, const Value& out, const Value& args, int64_t re
     }
 }
 
-Call CallFrom(const Value& line, int64_t expected_number) {
+// Takes the call's `args` and `out` out of `line` rather than copying them: a copy that runs
+// out of memory half way would destroy what it built, which can end the program (Dismantle).
+Call CallFrom(Value& line, int64_t expected_number) {
     if (!line.is_object()) {
         Refuse("a call must be a JSON object");
     }
@@ -254,7 +258,7 @@ Call CallFrom(const Value& line, int64_t expected_number) {
     }
     call.function = *function;
     const FunctionEntry& entry = EntryOf(*function);
-    call.args = Member(line, "args");
+    call.args = std::move(const_cast<Value&>(Member(line, "args")));
     CheckArgs(entry, call.args);
     if (entry.has_result) {
         const bool counts =
@@ -267,7 +271,7 @@ Call CallFrom(const Value& line, int64_t expected_number) {
         Refuse(std::string(entry.name) + " returns nothing; \"ret\" must be left out");
     }
     if (const Value* out = Find(line, "out")) {
-        call.out = *out;
+        call.out = std::move(*const_cast<Value*>(out));
     }
     CheckOut(*function, call.out, call.args, call.result.value_or(0));
     if (Find(line, "us") != nullptr) {
@@ -331,39 +335,62 @@ Value CallLine(const Call& call) {
     return line;
 }
 
+void DismantleCalls(Trace& trace) noexcept {
+    for (Call& call : trace.calls) {
+        Dismantle(call.args);
+        Dismantle(call.out);
+    }
+}
+
 bool ParseTrace(std::string_view text, Trace& trace, std::string& error) {
     trace = Trace{};
     size_t line_number = 0;
     bool header_seen = false;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++line_number;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.find_first_not_of(" \t") == std::string_view::npos) {
-            continue;
-        }
-        Value value;
-        std::string parse_error;
-        if (!ParseLine(line, value, parse_error)) {
-            error = "line " + std::to_string(line_number) + ": " + parse_error;
-            return false;
-        }
-        try {
+    Value value;
+    // Running out of memory is one more refusal of the trace, and nothing built is destroyed
+    // with its children still in it (Dismantle says why).
+    const auto refuse = [&](const std::string& what) {
+        Dismantle(value);
+        DismantleCalls(trace);
+        trace = Trace{};
+        error = "line " + std::to_string(line_number) + ": " + what;
+        return false;
+    };
+    try {
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            ++line_number;
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            if (line.find_first_not_of(" \t") == std::string_view::npos) {
+                continue;
+            }
+            std::string parse_error;
+            if (!ParseLine(line, value, parse_error)) {
+                return refuse(parse_error);
+            }
             if (!header_seen) {
                 CheckHeader(value, trace);
                 header_seen = true;
             } else {
-                trace.calls.push_back(
-                    CallFrom(value, static_cast<int64_t>(trace.calls.size()) + 1));
+                Call call = CallFrom(value, static_cast<int64_t>(trace.calls.size()) + 1);
+                try {
+                    trace.calls.push_back(std::move(call));
+                } catch (const std::bad_alloc&) {
+                    Dismantle(call.args);
+                    Dismantle(call.out);
+                    throw;
+                }
             }
-        } catch (const Refusal& refusal) {
-            error = "line " + std::to_string(line_number) + ": " + refusal.message;
-            return false;
+            Dismantle(value);
         }
+    } catch (const Refusal& refusal) {
+        return refuse(refusal.message);
+    } catch (const std::bad_alloc&) {
+        return refuse("out of memory for the trace");
     }
     if (!header_seen) {
         error = "line 1: the trace is empty";
@@ -375,7 +402,13 @@ bool ParseTrace(std::string_view text, Trace& trace, std::string& error) {
 bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error) {
     std::string content;
     std::string what;
-    if (!ReadTraceBytes(path, content, what)) {
+    bool read = false;
+    try {
+        read = ReadTraceBytes(path, content, what);
+    } catch (const std::bad_alloc&) {
+        what = "cannot read the file: out of memory for the trace";
+    }
+    if (!read) {
         error = path + ": " + what;
         return false;
     }

@@ -61,6 +61,9 @@ struct Trace {
 // Parses a whole trace and checks every call for the members its function has, so that a
 // replay can trust what it reads. On failure `error` is "line N: what is wrong".
 bool ParseTrace(std::string_view text, Trace& trace, std::string& error);
+// Empties the values of every call of `trace`, so that destroying it allocates nothing (for
+// the moments after running out of memory; Dismantle in json_line.h says why).
+void DismantleCalls(Trace& trace) noexcept;
 // The same for a file (trace_file.h says which files are read); `error` is
 // "FILE:N: what is wrong" or "FILE: what is wrong with the file".
 bool ReadTraceFile(const std::string& path, Trace& trace, std::string& error);

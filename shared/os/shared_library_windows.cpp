@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "shared_library.h"
+#include "windows_error_text.h"
 
 namespace korvel::platform {
 
@@ -13,7 +14,7 @@ void* OpenSharedLibrary(const std::string& path, Dependencies dependencies, std:
             ? LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
             : LoadLibraryA(path.c_str());
     if (library == nullptr) {
-        why = "Windows error " + std::to_string(GetLastError());
+        why = WindowsErrorText(GetLastError());
     }
     return reinterpret_cast<void*>(library);
 }

@@ -467,6 +467,118 @@ TEST_F(SiteRecording, ATraceCutShortIsRemovedAndFailsTheRecording) {
     EXPECT_FALSE(std::filesystem::exists(trace_path));
 }
 
+TEST_F(SiteRecording, RecordLeavesEveryFileItDidNotMakeAsItWas) {
+    const std::string old_trace = ReadFile(std::string(KORVEL_RECORD_FIXTURES) + "/survey.trace");
+    ASSERT_FALSE(old_trace.empty());
+    const std::string library_copy = (dir_.Path() / "copy-of-libKorvel.so").string();
+    std::filesystem::copy_file(BIN + "/libKorvel.so", library_copy);
+    const std::string refused_field = dir_.Write("refused.txt", "frobnicate\n");
+    const std::string not_a_trace =
+        ": it holds something other than a trace; korvel replaces only a trace or an empty file\n";
+    const struct {
+        const char* name;
+        std::string content;            // "" for the copy of the library, already there
+        std::vector<std::string> args;  // the trace's path follows --record; "@" stands for it
+        std::string why;                // after "error: cannot ... PATH" or "error: ..."
+    } cases[] = {
+        {"a.txt", "my notes\n", {"--sdk", "/nonexistent/libstapi.so", "version"}, not_a_trace},
+        {"b.txt", "my notes\n", {"--library", "/nonexistent.so", "version"}, not_a_trace},
+        {"f.txt",
+         FieldText(),
+         {"--field", "@", "sign", UNSIGNED_ID},
+         ": it is the field file korvel would use; a trace goes elsewhere\n"},
+        {"copy-of-libKorvel.so",
+         "",
+         {"--library", "@", "version"},
+         ": it is the library korvel would use; a trace goes elsewhere\n"},
+        // A trace of an earlier recording may be replaced, but only by a command that runs.
+        {"old-a.trace",
+         old_trace,
+         {"--sdk", "/nonexistent/libstapi.so", "version"},
+         "cannot load the SDK to record: cannot load /nonexistent/libstapi.so: "},
+        {"old-b.trace",
+         old_trace,
+         {"--library", "/nonexistent.so", "version"},
+         "cannot load /nonexistent.so: "},
+        {"old-c.trace",
+         old_trace,
+         {"--field", refused_field, "version"},
+         "field file refused: " + refused_field + ":1: "},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path =
+            test.content.empty() ? library_copy : dir_.Write(test.name, test.content);
+        const std::string before = ReadFile(path);
+        std::vector<std::string> args{"--record", path};
+        for (const std::string& arg : test.args) {
+            args.push_back(arg == "@" ? path : arg);
+        }
+        const ToolRun run = RunKorvel(args);
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        EXPECT_EQ(run.out, "");
+        const std::string said = test.why.starts_with(":")
+                                     ? "error: cannot write the trace " + path + test.why
+                                     : "error: " + test.why;
+        EXPECT_EQ(run.err.substr(0, said.size()), said) << Describe(run);
+        EXPECT_EQ(ReadFile(path), before);
+    }
+}
+
+TEST_F(SiteRecording, RecordTakesBackTheFileItMadeWhenTheCommandCannotRun) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--sdk", "/nonexistent/libstapi.so", "version"},
+          {"--library", "/nonexistent.so", "version"}}) {
+        const std::string path = (dir_.Path() / "new.trace").string();
+        std::vector<std::string> all{"--record", path};
+        all.insert(all.end(), args.begin(), args.end());
+        EXPECT_EQ(RunKorvel(all).exit_code, 1);
+        EXPECT_FALSE(std::filesystem::exists(path)) << args[0];
+    }
+}
+
+TEST_F(SiteRecording, RecordReplacesAnEarlierTraceOrAnEmptyFile) {
+    for (const std::string& content :
+         {ReadFile(std::string(KORVEL_RECORD_FIXTURES) + "/survey.trace"), std::string()}) {
+        const std::string path = dir_.Write("again.trace", content);
+        const ToolRun run = RunKorvel({"--record", path, "version"});
+        EXPECT_EQ(run.exit_code, 0) << Describe(run);
+        const trace::Trace recorded = ReadTrace(path);
+        ASSERT_FALSE(recorded.calls.empty());
+        EXPECT_EQ(recorded.calls.back().function, trace::Function::FREE_DEVICES);
+        EXPECT_EQ(ReadFile(path).find("SkyeTek_GetTags"), std::string::npos);  // none of the old
+    }
+}
+
+// korvel reads back the file it checked, not what the path names by the end: a trace path
+// that comes to name another file (a symlink to an empty one) while the command runs fails
+// the recording.
+TEST_F(SiteRecording, RecordFailsWhenThePathNamesAnotherFileAfterwards) {
+    const std::string trace_path = (dir_.Path() / "swapped.trace").string();
+    const std::string empty = dir_.Write("empty.txt", "");
+    const std::string fifo = (dir_.Path() / "input").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The shell waits for its first line with the trace open; the path is swapped meanwhile.
+    ToolCall call{{"-c",
+                   "\"$0\" --record \"$1\" shell < \"$2\" & exec 3> \"$2\"; "
+                   "n=0; while [ ! -s \"$1\" ] && [ $n -lt 3000 ]; do sleep 0.01; n=$((n+1)); "
+                   "done; mv \"$1\" \"$1.moved\" && ln -s \"$3\" \"$1\"; echo version >&3; "
+                   "exec 3>&-; wait $!",
+                   KORVEL_TOOL_PATH, trace_path, fifo, empty},
+                  "",
+                  {}};
+    call.program = "/bin/sh";
+    const ToolRun run = RunKorvel(call);
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    EXPECT_TRUE(
+        run.err.ends_with("korvel: --record: the trace was not written in full: " + trace_path +
+                          ": it names another file now than the one the "
+                          "trace was written to\n"))
+        << Describe(run);
+    EXPECT_EQ(ReadFile(empty), "");
+    EXPECT_FALSE(ReadTrace(trace_path + ".moved").calls.empty());
+}
+
 // fixtures/survey.trace: `korvel --record ... survey` on the built-in field, as the recorder
 // wrote it before trace lines were nlohmann's JSON, its "sdk" a Windows-1251 path written raw.
 TEST_F(SiteRecording, ATraceOfTheEarlierWriterStillShowsAndReplays) {

@@ -6,6 +6,7 @@
 
 #include "handle_numbers.h"
 #include "json_line.h"
+#include "trace_file.h"
 #include "trace_format.h"
 
 namespace {
@@ -85,6 +86,58 @@ TEST(TraceJson, RefusesWhatIsNotOneValueOfTheFormat) {
         EXPECT_FALSE(ParseLine(test.text, value, error)) << test.text;
         EXPECT_EQ(error, test.error) << test.text;
     }
+}
+
+// Refused before their values are built: memory stays proportional to what a trace holds.
+TEST(TraceJson, RefusesLinesBeyondTheBoundsOfATrace) {
+    const auto repeated = [](const std::string& piece, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    std::string members = "{";
+    for (size_t i = 0; i < korvel::trace::MAX_MEMBERS; ++i) {
+        members += "\"m" + std::to_string(i) + "\":0,";
+    }
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {std::string("[1,\0]", 5), "column 4: a NUL byte"},
+        {std::string("{\"a\":\"b\"}\0 anything", 19), "column 10: a NUL byte"},
+        {std::string("\"a\0\"", 4), "column 3: a NUL byte"},
+        // Too large for a double as well: still the format's words, not the reader's.
+        {std::string(400, '9'), "column 19: number out of range"},
+        {"[-" + std::string(400, '9') + "]", "column 21: number out of range"},
+        {"[\"" + std::string((1 << 20) + 1, 'a') + "\"]",
+         "column 2: a text longer than 1 MiB, more than a trace holds"},
+        {"{\"" + std::string((1 << 20) + 1, 'a') + "\":0}",
+         "column 2: a text longer than 1 MiB, more than a trace holds"},
+        {std::string((16 << 20) + 1, ' '),
+         "column 16777217: the line is longer than 16 MiB, more than a trace line holds"},
+        {"[" + repeated("{},", 65536) + "{}]",
+         "column 196610: more than 65536 elements in one array, more than a trace holds"},
+        // Arrays of 65536 each: the 262205th value is the 55th object of the fifth.
+        {"[" + repeated("[" + repeated("{},", 65535) + "{}],", 5) + "[]]",
+         "column 786605: more than 262204 values in one line, more than a trace holds"},
+        {members + "\"x\":0}", "column " + std::to_string(members.size() + 1) +
+                                   ": more than 131072 members in one object, more than a "
+                                   "trace holds"},
+    };
+    for (const auto& test : cases) {
+        Value value;
+        std::string error;
+        EXPECT_FALSE(ParseLine(test.text, value, error)) << test.text.substr(0, 40);
+        EXPECT_EQ(error, test.error) << test.text.substr(0, 40);
+        EXPECT_TRUE(value.is_null());
+    }
+    // At the bounds, read.
+    Value value;
+    std::string error;
+    EXPECT_TRUE(ParseLine("[" + repeated("{},", 65535) + "{}]", value, error)) << error;
+    EXPECT_TRUE(ParseLine("[\"" + std::string(1 << 20, 'a') + "\"]", value, error)) << error;
 }
 
 TEST(TraceJson, ReadsALineOfManyMembersAndFindsTheDuplicateAtItsEnd) {
@@ -195,6 +248,44 @@ TEST(TraceFormat, ACallLineReadsBackAsTheSameCall) {
     EXPECT_EQ(trace.calls[0].out, call.out);
     EXPECT_EQ(trace.calls[0].result, 1);
     EXPECT_EQ(trace.calls[0].microseconds, 42);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TraceFile, WindowsDeviceNamesAreKnownInAnyCaseFolderAndExtension) {
+    const struct {
+        const char* path;
+        bool device;
+    } cases[] = {
+        {"nul", true},
+        {"NUL.trace", true},
+        {"Com1", true},
+        {"aux.txt", true},
+        {"con", true},
+        {"prn.log.trace", true},
+        {"lpt9.trace", true},
+        {"COM0", true},
+        {"conin$", true},
+        {"CONOUT$.x", true},
+        {"dir\\nul.trace", true},
+        {"C:\\dir/Nul .trace", true},
+        {"c:com1", true},
+        {"COM\xC2\xB9.trace", true},
+        {"nul/site.trace", false},
+        {"null.trace", false},
+        {"com10", false},
+        {"com", false},
+        {"lpt", false},
+        {"console.trace", false},
+        {"site.nul", false},
+        {"aux_1", false},
+        {"", false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(korvel::trace::IsWindowsDeviceName(test.path), test.device) << test.path;
+    }
 }
 
 }  // namespace

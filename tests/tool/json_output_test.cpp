@@ -130,6 +130,24 @@ TEST(ToolJson, AFieldFileOrTraceRefusedAtLoadingGivesAnErrorObject) {
     }
 }
 
+TEST(ToolJson, HelpIsOneObjectHoldingTheHelpText) {
+    for (const std::vector<std::string>& topic :
+         {std::vector<std::string>{}, std::vector<std::string>{"check"}}) {
+        std::vector<std::string> plain{"help"};
+        plain.insert(plain.end(), topic.begin(), topic.end());
+        std::vector<std::string> json{"--json"};
+        json.insert(json.end(), plain.begin(), plain.end());
+        const ToolRun text = RunKorvel(plain);
+        const ToolRun run = RunKorvel(json);
+        EXPECT_EQ(run.exit_code, 0) << Describe(run);
+        ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+        const Json object = Json::parse(run.out);
+        EXPECT_EQ(object.at("command"), "help");
+        EXPECT_EQ(object.at("ok"), true);
+        EXPECT_EQ(object.at("text"), text.out);
+    }
+}
+
 TEST(ToolJson, ErrorTextQuotesTheCallersId) {
     // In an empty field the not-found text repeats the ID exactly as given.
     const FieldFile empty_field("reader version 01\n");

@@ -1,6 +1,7 @@
 // How korvel finds and binds the library, and what it does with an SDK other than the simulator.
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
 #include "tool_test.h"
 
 namespace korvel::test {
@@ -24,6 +25,33 @@ TEST(ToolLoading, ALibraryThatCannotBeLoadedOrBoundIsAFailure) {
         const ToolRun run = RunKorvel(c.call);
         EXPECT_EQ(run.exit_code, 1) << Describe(run);
         EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
+    }
+}
+
+// A path korvel echoes is escaped like every text it echoes: the title-setting sequence
+// ESC ] 0 ; ... BEL in a library's path reaches the terminal as text.
+TEST(ToolLoading, PathsInMessagesShowControlCharactersEscaped) {
+    const std::string raw = "/nonexistent/\x1b]0;owned\x07.so";
+    const std::string shown = "/nonexistent/\\x1B]0;owned\\x07.so";
+    const TempDir trace_dir;
+    const std::string trace = (trace_dir.Path() / "site.trace").string();
+    const struct {
+        ToolCall call;
+        std::string err_start;
+    } cases[] = {
+        {{{"--library", raw, "version"}}, "error: cannot load " + shown + ": "},
+        {{{"version"}, "", {{"KORVEL_LIBRARY", raw}}}, "error: cannot load " + shown + ": "},
+        {{{"--record", trace, "--sdk", raw, "version"}},
+         "error: cannot load the SDK to record: cannot load " + shown + ": "},
+        {{{"--record", trace_dir.Path().string() + "/\x1b]0;owned\x07/site.trace", "version"}},
+         "error: cannot write the trace " + trace_dir.Path().string() + "/\\x1B]0;owned\\x07/"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunKorvel(c.call);
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
     }
 }
 

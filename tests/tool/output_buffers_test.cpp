@@ -89,6 +89,16 @@ TEST(ToolOutputBuffers, ATextFarPastItsRoomStopsTheToolWhereverItLands) {
     EXPECT_EQ(run.err,
               "korvel: the library wrote past the end of the 21233341-byte survey buffer; "
               "stopped\n");
+
+    // On a terminal the message starts on an erased line, whatever progress line stood there.
+    ToolCall on_terminal{WithField(field, {"survey", "--attempts", "1"})};
+    on_terminal.stderr_terminal = true;
+    const ToolRun shown = RunKorvel(on_terminal);
+    EXPECT_EQ(shown.exit_code, 3);
+    EXPECT_NE(shown.err.find("\r\x1b[Kkorvel: the library wrote past the end of the "
+                             "21233341-byte survey buffer; stopped"),
+              std::string::npos)
+        << shown.err;
 }
 
 // Room for 100 attempts at two settings is 2 GiB of address space; where a limit leaves less,
@@ -114,6 +124,19 @@ TEST(ToolOutputBuffers, ARoomLargerThanTheAddressSpaceShrinksToWhatItHolds) {
     EXPECT_EQ(run.exit_code, 0) << Describe(run);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out, "");
+}
+
+TEST(ToolOutputBuffers, ARoomShrinksToItsFloorWhereHalvingWouldPassIt) {
+    if (SANITIZED) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+    }
+    // 100 attempts ask for 2 GiB; halving it gives 33 MB, which 40 MB of address space do not
+    // hold, then 16.6 MB, below the floor of two full inventories (21 MB), which they do.
+    const FieldFile field(FieldText());
+    const ToolRun run = RunKorvel(LimitedTo(40000, field, {"survey", "--attempts", "100"}));
+    EXPECT_EQ(run.exit_code, 0) << Describe(run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out).size(), 3u) << run.out;
 }
 
 TEST(ToolOutputBuffers, ARoomThatCannotBeHadIsAFailureNotAnAbort) {

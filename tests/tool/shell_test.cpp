@@ -66,6 +66,39 @@ TEST(ToolShell, ExitCodeIsTheWorstOfItsLines) {
     }
 }
 
+// The end of the input ends the shell quietly; an input that cannot be read, or a line longer
+// than any command, is an error that ends it.
+TEST(ToolShell, AnInputThatCannotBeReadOrALineBeyondTheBoundFails) {
+    const FieldFile field(FieldText());
+    const std::string too_long =
+        "korvel: shell: a line longer than 65536 bytes, more than any command; the shell ends\n";
+    const struct {
+        const char* name;
+        std::string shell;  // how the shell's input is given, after `korvel ... shell`
+        std::string err;
+    } cases[] = {
+        {"a folder", "< /", "korvel: shell: cannot read its input: Is a directory\n"},
+        {"endless zeros", "< /dev/zero", too_long},
+        {"a long line after a good one",
+         "<<EOF\nversion\n" + std::string(70000, 'x') + "\nversion\nEOF", too_long},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ToolCall call{{"-c", "exec \"$0\" --field \"$1\" shell " + test.shell, KORVEL_TOOL_PATH,
+                       field.Path()}};
+        call.program = "/bin/sh";
+        const ToolRun run = RunKorvel(call);
+        EXPECT_EQ(run.exit_code, 1) << Describe(run);
+        EXPECT_EQ(run.err, test.err);
+        // Lines before the fault ran; none after it.
+        EXPECT_EQ(Lines(run.out).size(), test.shell.starts_with("<<") ? 1u : 0u) << run.out;
+    }
+    // At the bound, a line is read (a comment of 65536 bytes).
+    const ToolRun longest = RunShell(field, "#" + std::string(65535, 'x') + "\nversion\n");
+    EXPECT_EQ(longest.exit_code, 0) << Describe(longest);
+    EXPECT_EQ(Lines(longest.out).size(), 1u);
+}
+
 TEST(ToolShell, KeepsOneReaderOpenAndGivesOneJsonObjectPerLine) {
     const FieldFile field(FieldText());
     const std::string script = "version\nwrite " + UNSIGNED_ID + " x\ncheck " + SIGNED_ID + "\n";

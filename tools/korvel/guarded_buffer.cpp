@@ -6,12 +6,17 @@
 #include <string>
 
 #include "guard_pages.h"
+#include "platform.h"
 
 namespace korvel::tool {
 namespace {
 
 // Exit status of a tool stopped by a text longer than its buffer.
 constexpr int OVERFLOW_EXIT = 3;
+
+// Wider than a progress line gets (progress.cpp's survey line with the largest numbers is
+// under 100 characters), for a console where erasing means writing over it.
+constexpr std::size_t PROGRESS_WIDTH_MOST = 100;
 
 // The inaccessible span after each buffer: reserved address space, which costs no memory. A
 // text that outgrows its room is copied in one go, and a copy may store its last bytes first
@@ -29,7 +34,7 @@ struct Guard {
     char* pages = nullptr;  // the room's first page; its pages are opened as they are touched
     const char* begin = nullptr;
     const char* end = nullptr;
-    char message[160] = "";  // composed beforehand: the fault handler only writes it
+    char message[256] = "";  // composed beforehand: the fault handler only writes it
     int length = 0;
 };
 constexpr int GUARDS = 8;
@@ -87,10 +92,12 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what, std::size_t lea
                guard_size > GUARD_BYTES_LEAST) {
             guard_size /= 2;
         }
-        if (mapping_ != nullptr || room / 2 < least_room) {
+        // Halved while that is above the floor, then the floor itself: a room between the
+        // floor and twice it must not be the last one tried.
+        if (mapping_ != nullptr || room <= least_room) {
             break;
         }
-        room /= 2;
+        room = std::max(room / 2, least_room);
     }
     const auto unavailable = [&] {
         return BufferUnavailable("no memory for the " + std::to_string(room) + "-byte " + what +
@@ -117,9 +124,15 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what, std::size_t lea
     free_guard->pages = static_cast<char*>(mapping_);
     free_guard->begin = guard_page;
     free_guard->end = guard_page + guard_size;
+    // On a terminal the message starts on an erased line: a progress line may stand there,
+    // which nothing else will clear before the tool stops.
+    const std::string fresh_line = platform::IsTerminal(platform::STANDARD_ERROR)
+                                       ? "\r" + platform::EraseToLineEnd(PROGRESS_WIDTH_MOST)
+                                       : std::string();
     free_guard->length = std::snprintf(
         free_guard->message, sizeof free_guard->message,
-        "korvel: the library wrote past the end of the %zu-byte %s buffer; stopped\n", room, what);
+        "%skorvel: the library wrote past the end of the %zu-byte %s buffer; stopped\n",
+        fresh_line.c_str(), room, what);
 }
 
 GuardedBuffer::~GuardedBuffer() {

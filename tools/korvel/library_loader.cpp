@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "checked_input.h"
 #include "environment.h"
 #include "environment_names.h"
 #include "platform.h"
@@ -65,7 +66,7 @@ std::optional<LoadedLibrary> LoadKorvelLibrary(const std::string& path, std::str
     Bind(handle, "CheckTag", api.check_tag, missing);
     Bind(handle, "ReadTags", api.read_tags, missing);
     if (!missing.empty()) {
-        error = path + " does not export " + missing;
+        error = Printable(path) + " does not export " + missing;
         return std::nullopt;
     }
     library.sim = BindSimControl(handle);
@@ -79,7 +80,8 @@ void* LoadSharedLibrary(const std::string& path, std::string& error) {
     void* library = korvel::platform::OpenSharedLibrary(
         path, korvel::platform::Dependencies::AS_FOR_THE_PROGRAM, why);
     if (library == nullptr) {
-        error = "cannot load " + path + ": " + why;
+        // The system's words repeat the path: both escaped, as all korvel echoes.
+        error = "cannot load " + Printable(path) + ": " + Printable(why);
     }
     return library;
 }

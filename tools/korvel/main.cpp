@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "environment_names.h"
 #include "generated_docs.h"
 #include "guarded_buffer.h"
+#include "json.h"
 #include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
@@ -134,10 +134,21 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
     std::string error;
     // With --record, the simulator's control functions come from the SDK being recorded.
     std::optional<SimControl> recorded_sdk;
-    if (!PrepareRecordReplay(options, recorded_sdk, error)) {
+    trace::HeldTraceFile trace_file;
+    if (!PrepareRecordReplay(options, recorded_sdk, trace_file, error)) {
         output.Refused(command, "error: " + error);
         return 1;
     }
+    // Until the command runs, a failure takes back the trace file made for it.
+    struct RemovedUnlessRun {
+        trace::HeldTraceFile& file;
+        bool run = false;
+        ~RemovedUnlessRun() {
+            if (!run) {
+                file.RemoveIfMade();
+            }
+        }
+    } made{trace_file};
     const std::optional<LoadedLibrary> library = LoadQuietlyAboutField(options, error);
     if (!library) {
         output.Refused(command, "error: " + error);
@@ -162,6 +173,11 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
         output.Refused(command, problem);
         return problem.starts_with("korvel:") ? 2 : 1;
     }
+    if (!EmptyTraceBeforeCommand(options, trace_file, error)) {
+        output.Refused(command, "error: " + error);
+        return 1;
+    }
+    made.run = true;
     const int code = RunSession(options, request, output, library->api, sim);
     std::string complaint;
     int outcome = ReplayOutcome(sim, code, complaint);
@@ -169,7 +185,7 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
         output.ErrorLine(complaint);
     }
     complaint.clear();
-    outcome = RecordOutcome(options, outcome, complaint);
+    outcome = RecordOutcome(options, trace_file, outcome, complaint);
     if (!complaint.empty()) {
         output.ErrorLine(complaint);
     }
@@ -189,7 +205,7 @@ int RunSession(const Options& options, const Request& request, Output& output, c
     Session session(reader, output, trace ? &*trace : nullptr, options.open_attempts);
     switch (kind) {
         case CommandKind::SHELL:
-            return RunShell(session, std::cin, platform::IsTerminal(platform::STANDARD_INPUT));
+            return RunShell(session, stdin, platform::IsTerminal(platform::STANDARD_INPUT));
         case CommandKind::DEMO:
             return RunDemo(session);
         case CommandKind::READER:
@@ -219,7 +235,13 @@ int main(int argc, char* argv[]) {
     const CommandKind kind =
         parsed.request.command ? parsed.request.command->kind : CommandKind::READER;
     if (parsed.options.help || (kind == CommandKind::HELP && !parsed.usage_error)) {
-        return PrintedOut(HelpFor(parsed.request.topic, "korvel "));
+        const std::string help = HelpFor(parsed.request.topic, "korvel ");
+        if (parsed.options.json) {
+            // One object as for every command, the help's text in it as printed without --json.
+            const Json object = {{"command", "help"}, {"ok", true}, {"text", help}};
+            return PrintedOut(JsonText(object) + "\n");
+        }
+        return PrintedOut(help);
     }
     if (kind == CommandKind::DOCUMENT && !parsed.usage_error) {
         return PrintedOut(parsed.request.command->name == "manpage" ? ManPage()

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "checked_input.h"
 #include "environment.h"
 #include "environment_names.h"
 #include "output.h"
@@ -21,10 +22,45 @@ std::optional<platform::RecordLayout> FindRecordLayout(std::string& error) {
         if (platform::FileExists(recorder)) {
             return layout;
         }
-        looked_at += (looked_at.empty() ? "" : " or ") + recorder;
+        looked_at += (looked_at.empty() ? "" : " or ") + Printable(recorder);
     }
     error = "cannot load the recording stapi: there is none at " + looked_at;
     return std::nullopt;
+}
+
+// Why the existing file `trace_file` must not take the trace, or "": it is one of the files
+// the command itself reads, or holds something other than a trace (korvel replaces only what
+// a recording made).
+std::string NotToBeReplaced(const trace::HeldTraceFile& trace_file, const std::string& library,
+                            const std::string& sdk) {
+    const struct {
+        std::string path;
+        const char* what;
+    } kept[] = {
+        {korvel::platform::EnvironmentValue(korvel::platform::SIM_FIELD_VARIABLE),
+         "the field file"},
+        {library, "the library"},
+        {sdk, "the SDK"},
+    };
+    for (const auto& file : kept) {
+        trace::FileIdentity identity;
+        if (!file.path.empty() && trace::IdentityOf(file.path, identity) &&
+            identity == trace_file.Identity()) {
+            return std::string("it is ") + file.what + " korvel would use; a trace goes elsewhere";
+        }
+    }
+    std::string content;
+    std::string error;
+    if (!trace_file.Read(content, error)) {
+        return error;
+    }
+    trace::Trace header;
+    if (!content.empty() &&
+        !trace::ParseTrace(content.substr(0, content.find('\n')), header, error)) {
+        return "it holds something other than a trace; korvel replaces only a trace or an "
+               "empty file";
+    }
+    return "";
 }
 
 }  // namespace
@@ -43,7 +79,7 @@ std::string RecordReplayProblem(const Options& options) {
 }
 
 bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& recorded_sdk,
-                         std::string& error) {
+                         trace::HeldTraceFile& trace_file, std::string& error) {
     if (!options.replay.empty()) {
         korvel::platform::SetEnvironment(korvel::platform::SIM_REPLAY_VARIABLE, options.replay);
         return true;
@@ -59,21 +95,22 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     const std::string recorder = layout->recorder_directory + "/" + SDK_FILE_NAME;
     const std::string sdk =
         options.sdk.empty() ? layout->sdk_directory + "/" + SDK_FILE_NAME : options.sdk;
+    // Opened here first, so that a path the recorder would refuse is said before the command
+    // runs; held open, so that what is read back afterwards is the file checked now.
+    if (!trace_file.Open(options.record, why) ||
+        (!trace_file.Created() &&
+         !(why = NotToBeReplaced(trace_file, LibraryPath(options.library), sdk)).empty())) {
+        error = "cannot write the trace " + Printable(options.record) + ": " + why;
+        return false;
+    }
     korvel::platform::SetEnvironment(korvel::platform::RECORD_SDK_VARIABLE, sdk);
     korvel::platform::SetEnvironment(korvel::platform::RECORD_TRACE_VARIABLE, options.record);
     // Loaded first, the recording stapi is the stapi the library's import binds to.
     if (LoadSharedLibrary(recorder, why) == nullptr) {
-        error = "cannot load the recording stapi: " + why;
+        trace_file.RemoveIfMade();
+        error = "cannot load the recording stapi: " + Printable(why);
         return false;
     }
-    // Made here first, so that a path the recorder would refuse is said before the command
-    // runs; the recorder empties the file again on the first SDK call.
-    std::FILE* trace_file = trace::CreateTraceFile(options.record, why);
-    if (trace_file == nullptr) {
-        error = "cannot write the trace " + options.record + ": " + why;
-        return false;
-    }
-    std::fclose(trace_file);
     // The same SDK the recording stapi loads on its first call: loading it here as well only
     // counts it twice, and gives its control functions when it is the simulator. A field file
     // it refuses is reported after loading, as without --record.
@@ -83,8 +120,8 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     }
     void* real = LoadSharedLibrary(sdk, why);
     if (real == nullptr) {
-        std::remove(options.record.c_str());  // the empty file made above
-        error = "cannot load the SDK to record: " + why;
+        trace_file.RemoveIfMade();
+        error = "cannot load the SDK to record: " + Printable(why);
         return false;
     }
     recorded_sdk = BindSimControl(real);
@@ -103,16 +140,27 @@ std::string ReplayLoadProblem(const Options& options, const SimControl& sim) {
     return "";
 }
 
-int RecordOutcome(const Options& options, int code, std::string& complaint) {
+bool EmptyTraceBeforeCommand(const Options& options, trace::HeldTraceFile& trace_file,
+                             std::string& error) {
+    if (options.record.empty() || trace_file.Empty(error)) {
+        return true;
+    }
+    error = "cannot write the trace " + Printable(options.record) + ": " + error;
+    return false;
+}
+
+int RecordOutcome(const Options& options, const trace::HeldTraceFile& trace_file, int code,
+                  std::string& complaint) {
     if (options.record.empty()) {
         return code;
     }
-    // Empty: the command made no SDK call. Gone: the recorder removed a trace it could not
-    // write in full (and said why).
+    // Empty, and still under its name: the command made no SDK call. Gone: the recorder removed
+    // a trace it could not write in full (and said why). Another file under the name: the
+    // recorder, which opens the path on the first call, did not write this one.
     std::string content;
     std::string error;
     trace::Trace recorded;
-    if (!trace::ReadTraceBytes(options.record, content, error)) {
+    if (!trace_file.StillNamed(error) || !trace_file.Read(content, error)) {
         error = options.record + ": " + error;
     } else if (content.empty() || trace::ParseTrace(content, recorded, error)) {
         return code;

@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "command_line.h"
+#include "shell_input.h"
 
 #include <algorithm>
 #include <sstream>
@@ -49,7 +50,7 @@ Result ShellHelp(const std::string& topic) {
 
 }  // namespace
 
-int RunShell(Session& session, std::istream& input, bool interactive) {
+int RunShell(Session& session, std::FILE* input, bool interactive) {
     Output& output = session.GetOutput();
     output.SetUsagePrefix("");
     if (!session.Open()) {
@@ -61,9 +62,20 @@ int RunShell(Session& session, std::istream& input, bool interactive) {
         if (interactive) {
             output.Prompt("korvel> ");
         }
-        if (!std::getline(input, line)) {
+        std::string why;
+        const LineRead read = ReadShellLine(input, line, why);
+        if (read != LineRead::LINE) {
             if (interactive) {
                 output.Prompt("\n");  // leave the terminal on a fresh line
+            }
+            if (read == LineRead::FAILED) {
+                output.ErrorLine("korvel: shell: cannot read its input: " + why);
+                worst = std::max(worst, 1);
+            } else if (read == LineRead::TOO_LONG) {
+                output.ErrorLine("korvel: shell: a line longer than " +
+                                 std::to_string(MAX_SHELL_LINE_BYTES) +
+                                 " bytes, more than any command; the shell ends");
+                worst = std::max(worst, 1);
             }
             break;
         }

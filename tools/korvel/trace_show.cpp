@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -250,6 +251,10 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
 
 }  // namespace
 
+namespace {
+int PrintTrace(const trace::Trace& recorded);
+}  // namespace
+
 int ShowTrace(const std::string& path, bool json) {
     if (json) {
         const std::string text =
@@ -264,6 +269,21 @@ int ShowTrace(const std::string& path, bool json) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         return 1;
     }
+    // This runs outside main's catch of running out of memory, which says nothing of a trace.
+    try {
+        return PrintTrace(recorded);
+    } catch (const std::bad_alloc&) {
+        trace::DismantleCalls(recorded);
+        const std::string text =
+            "korvel: out of memory showing the trace " + Printable(path) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return 1;
+    }
+}
+
+namespace {
+
+int PrintTrace(const trace::Trace& recorded) {
     std::string text = "trace of " + Printable(recorded.sdk) + ": " +
                        std::to_string(recorded.calls.size()) + " calls\n";
     TraceText lines;
@@ -282,5 +302,7 @@ int ShowTrace(const std::string& path, bool json) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : FailedWrite("standard output");
 }
+
+}  // namespace
 
 }  // namespace korvel::tool
