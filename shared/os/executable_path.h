@@ -9,4 +9,11 @@ namespace korvel::platform {
 // Full path of the executable of the current process, of any length; empty when unknown.
 std::string ExecutablePath();
 
+// The directory of this executable: its path cut at the last directory separator; empty when
+// the system does not say.
+std::string ExecutableDirectory();
+
+// The characters that end a directory in a path of this system: "/", or "\\/" on Windows.
+extern const char PATH_SEPARATORS[];
+
 }  // namespace korvel::platform

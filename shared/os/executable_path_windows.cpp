@@ -28,4 +28,6 @@ std::string ExecutablePath() {
     }
 }
 
+const char PATH_SEPARATORS[] = "\\/";
+
 }  // namespace korvel::platform

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "guard_pages.h"
-#include "platform.h"
+#include "terminal.h"
 
 namespace korvel::tool {
 namespace {

@@ -5,7 +5,8 @@
 #include "checked_input.h"
 #include "environment.h"
 #include "environment_names.h"
-#include "platform.h"
+#include "executable_path.h"
+#include "files.h"
 #include "shared_library.h"
 
 namespace korvel::tool {
@@ -17,7 +18,8 @@ using Handle = void*;
 // reports the first missing export.
 template <typename Function>
 void Bind(Handle handle, const char* name, Function& function, std::string& missing) {
-    korvel::platform::BindLibraryFunction(handle, name, function, missing, platform::FindSymbol);
+    korvel::platform::BindLibraryFunction(handle, name, function, missing,
+                                          korvel::platform::FindLibraryOrSdkFunction);
 }
 
 }  // namespace

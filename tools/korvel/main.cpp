@@ -19,11 +19,11 @@
 #include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
-#include "platform.h"
 #include "reader.h"
 #include "record_replay.h"
 #include "session.h"
 #include "shell.h"
+#include "terminal.h"
 #include "trace.h"
 #include "trace_show.h"
 

@@ -6,18 +6,38 @@
 #include "checked_input.h"
 #include "environment.h"
 #include "environment_names.h"
+#include "files.h"
 #include "output.h"
-#include "platform.h"
 #include "trace_file.h"
 #include "trace_format.h"
 
 namespace korvel::tool {
 namespace {
 
+// Where korvel --record finds the recording stapi, and the SDK it records when --sdk is not
+// given: a directory for each and the stapi file in both.
+struct RecordLayout {
+    std::string recorder_directory;
+    std::string sdk_directory;
+};
+
+// The layouts to try, in order, for korvel in `executable_directory`: the build tree's
+// (record/ and the simulator beside korvel), then where the install rules put libraries apart
+// from bin/ (POSIX: lib/korvel/record/ and lib/, reached from bin/ as the tool's run path is),
+// the installed tree's. On Windows the install keeps the build tree's layout.
+std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
+    std::vector<RecordLayout> layouts = {{executable_directory + "/record", executable_directory}};
+#if defined(KORVEL_BIN_TO_LIB)
+    const std::string library_directory = executable_directory + "/" + KORVEL_BIN_TO_LIB;
+    layouts.push_back({library_directory + "/korvel/record", library_directory});
+#endif
+    return layouts;
+}
+
 // The first layout that has the recording stapi; none, with the places looked at in `error`.
-std::optional<platform::RecordLayout> FindRecordLayout(std::string& error) {
+std::optional<RecordLayout> FindRecordLayout(std::string& error) {
     std::string looked_at;
-    for (const platform::RecordLayout& layout : platform::RecordLayouts(ExecutableDirectory())) {
+    for (const RecordLayout& layout : RecordLayouts(ExecutableDirectory())) {
         const std::string recorder = layout.recorder_directory + "/" + SDK_FILE_NAME;
         if (platform::FileExists(recorder)) {
             return layout;
@@ -88,7 +108,7 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
         return true;
     }
     std::string why;
-    const std::optional<platform::RecordLayout> layout = FindRecordLayout(error);
+    const std::optional<RecordLayout> layout = FindRecordLayout(error);
     if (!layout) {
         return false;
     }

@@ -17,7 +17,7 @@ std::string RecordReplayProblem(const Options& options);
 // Before the library is loaded: with --record, opens the trace's file in `trace_file` (made
 // when there is none; an existing one only when it is empty or a trace, and never the field
 // file, the library or the SDK, and left as it is until EmptyTraceBeforeCommand), loads the
-// recording stapi (from the first of platform::RecordLayouts that has it: record/ next to
+// recording stapi (from the first of RecordLayouts that has it: record/ next to
 // korvel, else ../lib/korvel/record/) so that the library binds to it, points it at the SDK
 // (--sdk, else the simulator of the same layout: next to korvel, else ../lib/) and the trace,
 // and loads that SDK too, for its control functions when it is the simulator. With --replay,

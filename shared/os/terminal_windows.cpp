@@ -1,4 +1,3 @@
-// Windows implementation of korvel's platform seam.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -9,11 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "executable_path.h"
-#include "platform.h"
-#include "shared_library.h"
+#include "terminal.h"
 
-namespace korvel::tool::platform {
+namespace korvel::platform {
 
 namespace {
 
@@ -92,34 +89,4 @@ void Close(int descriptor) { _close(descriptor); }
 
 FILE* WriteStream(int descriptor) { return _fdopen(descriptor, "w"); }
 
-std::string ExecutableDirectory() {
-    const std::string path = korvel::platform::ExecutablePath();
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
-}
-
-// The install rules keep korvel's layout on Windows: the recording stapi.dll in bin/record/,
-// the simulator beside korvel.exe.
-std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
-    return {{executable_directory + "/record", executable_directory}};
-}
-
-std::string SharedLibraryFileName(const std::string& base) { return base + ".dll"; }
-
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// GetProcAddress searches the one module only: the simulator's control functions are looked
-// for in stapi.dll as well, the module the library imports them from.
-void* FindSymbol(void* library, const char* name) {
-    if (void* found = korvel::platform::FindLibraryFunction(library, name)) {
-        return found;
-    }
-    const HMODULE sdk = GetModuleHandleA("stapi.dll");
-    return sdk == nullptr
-               ? nullptr
-               : korvel::platform::FindLibraryFunction(reinterpret_cast<void*>(sdk), name);
-}
-
-}  // namespace korvel::tool::platform
+}  // namespace korvel::platform
