@@ -301,6 +301,9 @@ class Korvel:
 
         The library writes into room for every tag its inventories can list; a survey of more
         than max_tags tags raises BufferTooSmall."""
+        # ctypes passes the low 32 bits alone: the room must be sized from what the library gets.
+        if not -2**31 <= attempts < 2**31:
+            raise ValueError(f"attempts is a 32-bit signed integer: {attempts}")
         entry_room = ID_TEXT_MAX + 1 + _DATE_TEXT_MAX + 1
         inventories = _SURVEY_SERIES * max(attempts, 1)
         with _Buffer(inventories * _TAGS_PER_INVENTORY * entry_room + 1) as buffer:

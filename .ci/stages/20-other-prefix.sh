@@ -3,11 +3,24 @@
 # things: it is built for another accepted prefix, which proves that nothing but the configured
 # header spells the prefix, and with AddressSanitizer and UndefinedBehaviorSanitizer (-O1, to
 # keep the build short), which stop at the first memory error, leak or undefined behaviour.
-# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
+# packages: cmake g++ make libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs fpc dpkg-dev file
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 export UBSAN_OPTIONS=print_stacktrace=1
 cmake --preset other-prefix
 cmake --build --preset other-prefix -j "$KORVEL_JOBS"
+# The sanitizers are in what was built, not only named: a misspelt option in the preset would
+# build and pass without them. Each program and library calls into both runtimes.
+for built in bin/libKorvel.so bin/libstapi.so bin/korvel bin/tagops_host_tests; do
+    symbols=$(nm -D "build/other-prefix/$built")
+    for runtime in __asan_init __ubsan_handle_; do
+        if ! grep -q " $runtime" <<<"$symbols"; then
+            echo "build/other-prefix/$built has no $runtime: not built with the sanitizers" >&2
+            exit 1
+        fi
+    done
+done
 # install_record_replay runs an installed korvel that finds libKorvel.so through its RUNPATH
 # alone; ASan's dlopen interceptor makes the lookup on behalf of libasan, whose RUNPATH that is
 # not, so the test means nothing here. Stage 10 runs it.

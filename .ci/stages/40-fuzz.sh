@@ -2,20 +2,20 @@
 # The libFuzzer targets of fuzz/, built with clang, AddressSanitizer and UndefinedBehaviorSanitizer:
 # first the inputs of past findings (fuzz/regressions), then each target for a bounded time from
 # its committed seed corpus (fuzz/corpus). A finding, a fuzzer that exits other than cleanly, a
-# missing corpus or a target that ran fewer inputs than a floor fails the stage; a finding's
-# input is left in build/fuzz/findings for a regression file.
+# missing corpus, a target that ran fewer inputs than a floor or reached no more coverage than
+# its own floor fails the stage; a finding's input is left in build/fuzz/findings for a
+# regression file.
 # packages: cmake make clang-14 libclang-rt-14-dev
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 seconds="${KORVEL_FUZZ_SECONDS:-16}"
 # A target that starts and fuzzes runs hundreds of thousands of inputs in this time even on two
 # cores; one that ran fewer was stopped by something other than its time.
 min_runs="${KORVEL_FUZZ_MIN_RUNS:-1000}"
-# Every target fuzz/CMakeLists.txt adds, so a new target is fuzzed once it is added there.
-mapfile -t targets < <(sed -n 's/^korvel_add_fuzzer(fuzz_\([A-Za-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
-if [ ${#targets[@]} -eq 0 ]; then
-    echo "fuzz/CMakeLists.txt adds no fuzz target" >&2
-    exit 1
-fi
+# Every target fuzz/CMakeLists.txt adds, with its coverage floor, from the build's list of them
+# (read after the build is configured, below).
+targets_list=build/fuzz/fuzz/fuzz_targets.txt
 # The simulator keeps given-back objects on purpose (stale handles must stay harmless), which
 # the per-input leak check takes for leaks; these targets check SDK objects themselves.
 without_leak_check=(driver)
@@ -25,6 +25,26 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DCMAKE_C_FLAGS="-O1" \
     -DKORVEL_BUILD_FUZZERS=ON -DKORVEL_SANITIZE=address,undefined -DKORVEL_WERROR=ON \
     -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_TOOLS=OFF -DKORVEL_INSTALL=OFF >/dev/null
+declare -A floors
+targets=()
+while read -r target floor; do
+    targets+=("${target#fuzz_}")
+    floors[${target#fuzz_}]=$floor
+done <"$targets_list"
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "fuzz/CMakeLists.txt adds no fuzz target" >&2
+    exit 1
+fi
+# A call in the text that the configured build did not make (inside an if() that was false,
+# say) would go unfuzzed: every korvel_add_fuzzer written, however indented or split over
+# lines, is in the list. Comments are left out.
+for written in $(sed 's/#.*//' fuzz/CMakeLists.txt | tr '\n' ' ' |
+    grep -oE '\bkorvel_add_fuzzer\([[:space:]]*fuzz_[A-Za-z0-9_]+' | sed 's/.*fuzz_//'); do
+    if [ -z "${floors[$written]:-}" ]; then
+        echo "fuzz/CMakeLists.txt adds fuzz_$written, but the fuzz build has no such target" >&2
+        exit 1
+    fi
+done
 cmake --build build/fuzz -j "$KORVEL_JOBS" --target "${targets[@]/#/fuzz_}"
 
 findings=build/fuzz/findings
@@ -70,5 +90,14 @@ for target in "${targets[@]}"; do
         echo "fuzz_$target ran ${runs:-no} inputs, fewer than $min_runs" >&2
         exit 1
     fi
-    echo "fuzz_$target: $runs inputs in $seconds s"
+    # The code the inputs reached: a harness that returns at once, or fuzzes the wrong thing,
+    # runs as many inputs as any but reaches next to nothing.
+    coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | tr -dc '0-9')
+    if [ -z "$coverage" ] || [ "$coverage" -le "${floors[$target]}" ]; then
+        tail -n 40 "$log"
+        echo "fuzz_$target reached coverage ${coverage:-none}, not above its floor" \
+            "${floors[$target]} (fuzz/CMakeLists.txt)" >&2
+        exit 1
+    fi
+    echo "fuzz_$target: $runs inputs in $seconds s, coverage $coverage (floor ${floors[$target]})"
 done

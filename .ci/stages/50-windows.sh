@@ -4,9 +4,12 @@
 # architecture): the Windows suites, the one host built by clang-cl and lld-link (the Microsoft
 # ABI) and by mingw-w64's GCC and Clang, and korvel.exe's demo against the Linux tool's. Then
 # both zips, unpacked and tried.
-# packages: cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm bsdutils
+# (The ci preset refuses to configure without every test's packages.)
+# packages: cmake make g++ libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev pkg-config python3-pytest mono-mcs fpc dpkg-dev file googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 clang clang-tools lld llvm bsdutils
 # architectures: i386
 set -euo pipefail
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=mscoree,mshtml=
@@ -15,18 +18,15 @@ export WINEPREFIX="$PWD/build/windows-wineprefix"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 unpacked=$(mktemp -d)
-# Wine keeps its server's socket in a folder of its own under /tmp, named after the prefix's
-# device and inode: the stage removes that too.
-server_dir="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
+# Wine keeps its server's socket in a folder of its own under /tmp: the stage removes that too.
+source .ci/lib/wine.sh
+server_dir=$(wine_server_folder "$WINEPREFIX")
 cleanup() {
+    # The server saves the registry into the prefix as it ends: it is waited for first.
     wineserver --kill 2>/dev/null || true
+    timeout 60 wineserver --wait 2>/dev/null || true
     rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$unpacked"
-    for dir in /tmp/wine-*/"$server_dir" /tmp/.wine-"$(id -u)"/"$server_dir"; do
-        if [ -d "$dir" ]; then
-            rm -rf "$dir"
-            rmdir "$(dirname "$dir")" 2>/dev/null || true
-        fi
-    done
+    wine_remove_server_folder "$server_dir"
 }
 trap cleanup EXIT
 # One Wine server for the whole stage, started apart from any test so that it holds no test's
@@ -47,12 +47,28 @@ for arch in x64 x86; do
     echo "--- windows-$arch"
     cmake --preset windows-$arch -DKORVEL_WINEPREFIX="$WINEPREFIX"
     cmake --build --preset windows-$arch -j "$KORVEL_JOBS"
-    ctest --preset windows-$arch -j "$KORVEL_JOBS"
 
-    # korvel.exe's demo says what the Linux build's says, line for line: only the line ends
-    # differ, CRLF being Windows' own.
-    diff "$unpacked/linux-demo.txt" <("$build/wine-run.sh" "$build/bin/korvel.exe" demo | tr -d '\r')
-    echo "korvel.exe demo ($arch): the same lines as on Linux"
+    # korvel.exe's demo succeeds and says what the Linux build's says, line for line: only the
+    # line ends differ, every one CRLF, as Windows' text-mode standard output writes them.
+    # (First, as it takes seconds and the suites minutes.)
+    exe_demo="$unpacked/exe-demo-$arch.txt"
+    status=0
+    "$build/wine-run.sh" "$build/bin/korvel.exe" demo </dev/null >"$exe_demo" || status=$?
+    if [ "$status" -ne 0 ]; then
+        tr -d '\r' <"$exe_demo" | tail -n 5
+        echo "korvel.exe demo ($arch) exited with status $status" >&2
+        exit 1
+    fi
+    bare=$(grep -nv $'\r$' "$exe_demo" | head -n 3 || true)
+    if [ -n "$bare" ] || [ "$(tail -c 2 "$exe_demo" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+        echo "${bare:-(the last line)}"
+        echo "korvel.exe demo ($arch): lines that do not end in CRLF (numbered above)" >&2
+        exit 1
+    fi
+    diff "$unpacked/linux-demo.txt" <(tr -d '\r' <"$exe_demo")
+    echo "korvel.exe demo ($arch): the same lines as on Linux, with CRLF line ends"
+
+    ctest --preset windows-$arch -j "$KORVEL_JOBS"
 
     # The zip holds the DLLs (stripped), the header and the import library the tests linked,
     # and its DLLs serve the Microsoft-ABI host.

@@ -7,6 +7,9 @@
 # depends on whether korvel is installed on this machine; every check runs or fails the stage.
 # packages: cmake g++ make dpkg-dev file pkg-config libcli11-dev nlohmann-json3-dev apt wine wine64
 set -euo pipefail
+source .ci/lib/wine.sh
+# .ci/run sets the jobs for every stage; a stage run by hand uses every core.
+export KORVEL_JOBS="${KORVEL_JOBS:-$(nproc)}"
 
 build=build/ci
 if [ ! -f "$build/CPackConfig.cmake" ]; then
@@ -112,9 +115,9 @@ PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" make -s -C "$root/host" \
     -f "$PWD/examples/make_host/Makefile" check | grep "^checked "
 echo "packages: $(basename "$library_deb") $(basename "$sim_deb")"
 
-# The Windows zip, from the Windows stage's build. Only the 64-bit one: the stage builds just
-# the 32-bit DLLs, and packing would build the rest of that tree, minutes on two cores;
-# `cpack -G ZIP` in build/windows-x86 makes the 32-bit zip the same way.
+# The Windows zip, from the Windows stage's build, packed again here and run from its unpacked
+# files with a Wine prefix of its own. Only the 64-bit one: the Windows stage has already
+# unpacked both zips and run the Microsoft-ABI host from each.
 for windows in build/windows-x64; do
     if [ ! -f "$windows/CPackConfig.cmake" ] || [ ! -f "$windows/bin/korvel.exe" ]; then
         echo "$windows has no built tree to pack: run .ci/stages/50-windows.sh first" >&2
@@ -137,7 +140,11 @@ for windows in build/windows-x64; do
     (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
     WINEPREFIX="$root/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
         wine "$unpacked"/korvel-*/bin/korvel.exe demo </dev/null | tr -d '\r' >"$root/exe-demo.txt"
+    # The server ends, then its folder under /tmp goes, as in the Windows stage.
+    server_dir=$(wine_server_folder "$root/wineprefix")
     WINEPREFIX="$root/wineprefix" wineserver --kill 2>/dev/null || true
+    WINEPREFIX="$root/wineprefix" timeout 60 wineserver --wait 2>/dev/null || true
+    wine_remove_server_folder "$server_dir"
     grep -q "^10. Close the reader" "$root/exe-demo.txt" || {
         cat "$root/exe-demo.txt"
         echo "korvel.exe demo did not run to its end from the unpacked zip" >&2

@@ -86,6 +86,13 @@ def test_longest_id_error_text_fits(library_path, load_field):
     assert failure.value.text == "Не найдена метка " + longest
 
 
+@pytest.mark.parametrize("attempts", [2**31, -2**31 - 1, -2**32 + 3, 2**32 + 1])
+def test_a_survey_refuses_attempts_outside_32_bits(reader, attempts):
+    # Passed on, only the low 32 bits would reach the library: -2**32 + 3 is 3 attempts there.
+    with pytest.raises(ValueError):
+        reader.survey(attempts=attempts)
+
+
 def test_a_survey_larger_than_its_room_is_caught(reader):
     with pytest.raises(BufferTooSmall):
         reader.survey(attempts=1, max_tags=1)

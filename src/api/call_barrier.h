@@ -4,17 +4,34 @@
 // serves the calls one at a time, whichever threads they come from.
 #pragma once
 
-#include <mutex>
 #include <new>
 
+#include "api/call_lock.h"
 #include "forced_unwind.h"
 #include "status/last_error.h"
+#include "status/log.h"
 
 namespace korvel {
 
-// Held for the whole of every export. Nothing inside the library calls an export, so a call
-// never waits for itself.
-inline std::mutex call_lock;
+// The call lock for one export's run. Nothing inside the library calls an export, so a call
+// never waits for itself; a call left without returning is taken over (CallLock), and what it
+// left half done in the log is ended.
+class [[nodiscard]] CallHold {
+  public:
+    CallHold() {
+        bool left_call = false;
+        ticket_ = TheCallLock().Acquire(left_call);
+        if (left_call) {
+            StopHoldingLogLines();
+        }
+    }
+    ~CallHold() { TheCallLock().Release(ticket_); }
+    CallHold(const CallHold&) = delete;
+    CallHold& operator=(const CallHold&) = delete;
+
+  private:
+    CallLock::Ticket ticket_;
+};
 
 // Runs `body` under the call lock. When it throws, runs `undo` (which must not throw) so that
 // the call leaves no half-made state, then leaves STATUS_OUT_OF_MEMORY or STATUS_INTERNAL_ERROR
@@ -27,7 +44,7 @@ inline std::mutex call_lock;
 // are not noexcept: unwinding through a noexcept function ends the process.
 template <typename Body, typename Undo>
 KORVEL_CATCHES_FORCED_UNWIND int CallBarrier(int failure_result, Body&& body, Undo&& undo) {
-    const std::lock_guard<std::mutex> one_call_at_a_time(call_lock);
+    const CallHold one_call_at_a_time;
     try {
         return body();
     } catch (ForcedUnwind&) {

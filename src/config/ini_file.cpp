@@ -16,4 +16,9 @@ std::vector<std::int32_t> IniFile::GetInts(const std::string& section,
     return platform::ReadProfileInts(path_, section, keys, 0);
 }
 
+std::optional<std::vector<std::int32_t>> IniFile::ReadInts(
+    const std::string& section, const std::vector<std::string>& keys) const {
+    return platform::ReadSettingsInts(path_, section, keys, 0);
+}
+
 }  // namespace korvel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ class IniFile {
     // the file.
     std::vector<std::int32_t> GetInts(const std::string& section,
                                       const std::vector<std::string>& keys) const;
+
+    // The values of several keys of one section as GetInts reads them, or nullopt when the file
+    // cannot be opened for reading: Exists and GetInts from one opening of the file.
+    std::optional<std::vector<std::int32_t>> ReadInts(const std::string& section,
+                                                      const std::vector<std::string>& keys) const;
 
   private:
     std::string path_;

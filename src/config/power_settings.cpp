@@ -24,16 +24,18 @@ void LoadPowerSettings() { LoadPowerSettingsFrom(HostDirectory()); }
 void LoadPowerSettingsFrom(const std::string& directory) {
     // The file name is always joined with '/', which Windows accepts as well.
     const IniFile settings(directory + "/Korvel.ini");
-    if (!settings.Exists()) {
+    // Tested and read through one opening of the file, so that a file put in its place between
+    // the two can neither be read unchecked nor make the read wait. Both keys from that one
+    // reading; both settings change together, also when running out of memory stops the load.
+    const std::optional<std::vector<std::int32_t>> powers =
+        settings.ReadInts("Options", {"Power1", "Power2"});
+    if (!powers) {
         Power1 = DEFAULT_POWER1;
         Power2 = DEFAULT_POWER2;
         return;
     }
-    // Both keys from one reading of the file; both settings change together, also when running
-    // out of memory stops the load half way.
-    const std::vector<std::int32_t> powers = settings.GetInts("Options", {"Power1", "Power2"});
-    Power1 = powers[0];
-    Power2 = powers[1];
+    Power1 = (*powers)[0];
+    Power2 = (*powers)[1];
     LogLine("Have power values from INI: " + DecimalText(Power1) + ", " + DecimalText(Power2));
 }
 

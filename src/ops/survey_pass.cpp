@@ -43,8 +43,8 @@ int SurveyPass(SurveyList& list, std::int32_t attempts) {
         LogLine({"Attempt ", DecimalText(static_cast<std::int32_t>(attempt)), " of ",
                  DecimalText(attempts)});
         ByteArray record;
-        // The epoch and the zone's rules are read once per attempt, not once per tag.
-        SignDateTexts date_texts(SignEpoch());
+        // Each tag's date in the zone of its moment; texts made once while the zone stays.
+        SignDateTexts date_texts;
         InventoryScan(SURVEY_LINES, [&](StTag* tag, const std::string& id_text) {
             return ReadIntoList(list, tag, id_text, record, date_texts);
         });

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/platform.h"
@@ -14,21 +12,68 @@
 
 namespace korvel::platform {
 
-std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
-                                          const std::vector<std::string>& keys,
-                                          std::int32_t fallback) {
-    std::vector<std::int32_t> values(keys.size(), fallback);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return values;
+namespace {
+
+// The settings file opened for reading, or -1: without following a FIFO's wait for a writer,
+// and only when it is a regular file (a directory opens for reading too).
+int OpenSettingsFile(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        return -1;
     }
-    const std::string content{std::istreambuf_iterator<char>(file),
-                              std::istreambuf_iterator<char>()};
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Everything the descriptor reads, up to an error or the end.
+std::string ReadAll(int descriptor) {
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got > 0) {
+            content.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return content;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int32_t>> ReadSettingsInts(const std::string& path,
+                                                          const std::string& section,
+                                                          const std::vector<std::string>& keys,
+                                                          std::int32_t fallback) {
+    const int descriptor = OpenSettingsFile(path);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    std::string content;
+    try {
+        content = ReadAll(descriptor);
+    } catch (...) {
+        close(descriptor);
+        throw;
+    }
+    close(descriptor);
     const std::vector<std::optional<std::int32_t>> read = ProfileInts(content, section, keys);
+    std::vector<std::int32_t> values(keys.size(), fallback);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         values[i] = read[i].value_or(fallback);
     }
     return values;
+}
+
+std::vector<std::int32_t> ReadProfileInts(const std::string& path, const std::string& section,
+                                          const std::vector<std::string>& keys,
+                                          std::int32_t fallback) {
+    return ReadSettingsInts(path, section, keys, fallback)
+        .value_or(std::vector<std::int32_t>(keys.size(), fallback));
 }
 
 std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
@@ -37,16 +82,12 @@ std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
 }
 
 bool FileReadable(const std::string& path) {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = OpenSettingsFile(path);
     if (descriptor < 0) {
         return false;
     }
-    // A directory opens for reading here too, but it is no settings file.
-    struct stat status {};
-    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     close(descriptor);
-    return regular;
+    return true;
 }
 
 void RealSleep(std::uint32_t milliseconds) {

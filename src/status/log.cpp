@@ -18,9 +18,12 @@ std::size_t unwritten_size = 0;
 int holders = 0;
 
 void WriteUnwritten() {
-    if (unwritten_size != 0) {
-        std::fwrite(unwritten, 1, unwritten_size, stdout);
+    const std::size_t size = unwritten_size;
+    if (size != 0) {
+        // Counted as written before the write: a thread cancelled inside it leaves stdio with
+        // what it took, which is not to be written twice.
         unwritten_size = 0;
+        std::fwrite(unwritten, 1, size, stdout);
     }
 }
 
@@ -141,11 +144,15 @@ void LogHexLine(std::string_view text, std::span<const std::uint8_t> bytes) {
 HeldLogLines::HeldLogLines() { ++holders; }
 
 HeldLogLines::~HeldLogLines() {
-    if (--holders == 0) {
-        WriteUnwritten();
+    // Not below 0: a call from a signal handler may have stopped the holding of the call it
+    // interrupted (StopHoldingLogLines), whose holder then ends here.
+    if (holders > 0) {
+        --holders;
     }
 }
 
 void WriteHeldLogLines() { WriteUnwritten(); }
+
+void StopHoldingLogLines() { holders = 0; }
 
 }  // namespace korvel

@@ -16,8 +16,11 @@ void LogLine(std::initializer_list<std::string_view> parts);
 // into the line: a scan's "Tag: " line of an entry whose ID text it needs for nothing else.
 void LogHexLine(std::string_view text, std::span<const std::uint8_t> bytes);
 
-// While one of these lives, lines are kept and written together with one call: when the last
-// one ends, when WriteHeldLogLines is called, or before they would pass 64 KiB. A scan holds the
+// While one of these lives, lines are kept and written together with one call: when
+// WriteHeldLogLines is called, or before they would pass 64 KiB. Its end writes nothing: a
+// write blocks and is a cancellation point, and a cancelled thread's unwinding cannot leave a
+// destructor. Its owner writes the lines before it ends; lines still held when an exception ends
+// it go out with the next line. A scan holds the
 // lines of its walk over the list, where many lines follow each other with no SDK call between;
 // whoever makes an SDK call inside the walk writes the held lines first, so that every line
 // is out before the reader is asked for anything, as it is without holding.
@@ -29,5 +32,8 @@ class HeldLogLines {
     HeldLogLines& operator=(const HeldLogLines&) = delete;
 };
 void WriteHeldLogLines();
+// For a call left without returning, whose holders never ended: lines are written as they come
+// again, the held ones with the next.
+void StopHoldingLogLines();
 
 }  // namespace korvel

@@ -55,8 +55,7 @@ ScanOutcome Scan(const ScanLines& lines, const WantedIdBytes* wanted, const Acce
     // A list that came without its array has nothing to walk, but is still given back.
     const std::uint16_t walkable = tags != nullptr ? count : 0;
     std::string id_text;  // one buffer for every entry's text
-    // Declared after give_back, so ended before it: every held line is out before the list
-    // goes back.
+    // Its lines are written at the end of the walk, before the list goes back.
     HeldLogLines held;
     for (std::uint16_t index = 0; index < walkable; ++index) {
         const IdBytes id = IdBytesOf(tags[index]);
@@ -87,6 +86,8 @@ ScanOutcome Scan(const ScanLines& lines, const WantedIdBytes* wanted, const Acce
             break;
         }
     }
+    // Here, not from a destructor: a thread cancelled in this write unwinds from here.
+    WriteHeldLogLines();
     return {status, count};
 }
 

@@ -1,5 +1,6 @@
 #include "tagdata/sign_date_texts.h"
 
+#include "platform/platform.h"
 #include "tagdata/sign_record.h"
 
 namespace korvel {
@@ -12,10 +13,25 @@ const std::string& SignDateTexts::Of(const ByteArray& record) {
     if (days == 0) {
         return none_;
     }
+    const char* zone = platform::ZoneRulesText();
+    if (zone == nullptr) {
+        made_ = SignDateText(record);
+        return made_;
+    }
+    if (!zone_known_ || zone_ != zone) {
+        zone_ = zone;
+        zone_known_ = true;
+        for (Slot& slot : slots_) {
+            slot.days = 0;
+        }
+    }
     Slot& slot = slots_[days % SLOTS];
     if (slot.days != days) {
-        slot.text = SignDateText(record, sign_epoch_);
-        slot.days = days;
+        // Made as SignDateText makes it, its epoch worked out anew, so that it follows the zone
+        // the C library takes now; kept only when the TZ text did not change meanwhile.
+        slot.text = SignDateText(record);
+        const char* after = platform::ZoneRulesText();
+        slot.days = after != nullptr && zone_ == after ? days : 0;
     }
     return slot.text;
 }

@@ -1,4 +1,4 @@
-// The date texts of one survey attempt, each made once per day count.
+// The date texts of one survey attempt, each made once per day count and zone.
 #pragma once
 
 #include <array>
@@ -9,15 +9,14 @@
 
 namespace korvel {
 
-// SignDateText for many records with one SignEpoch. The text of a day count depends only on
-// the epoch and on the time-zone rules, which the attempt's SignEpoch has just read, so within
-// the attempt a day count's text is made once and then looked up. Each attempt makes a new one,
-// so a change of zone is followed from the next attempt on, as it is without it.
+// SignDateText for many records, each decoded in the zone of its moment, as SignDateText is.
+// The text of a day count depends only on the zone's rules, and the C library reads those
+// again only when the TZ text changes: so while that text stays, a day count's text is made
+// once and then looked up, and a new text empties the table. Without a TZ text to go by (no
+// TZ, where the system's zone file may be replaced between two tags) every text is made anew.
 class SignDateTexts {
   public:
-    explicit SignDateTexts(std::int64_t sign_epoch) : sign_epoch_(sign_epoch) {}
-
-    // SignDateText(record, sign_epoch); valid until the next call.
+    // SignDateText(record); valid until the next call.
     const std::string& Of(const ByteArray& record);
 
   private:
@@ -29,8 +28,10 @@ class SignDateTexts {
         std::string text;
     };
 
-    std::int64_t sign_epoch_;
+    bool zone_known_ = false;
+    std::string zone_;  // the TZ text the slots were made under
     std::array<Slot, SLOTS> slots_{};
+    std::string made_;  // a text made without the table
     std::string none_;  // the empty text of a record without a date
 };
 

@@ -7,6 +7,28 @@
 
 static uint8_t power_raw = 100;
 
+#if defined(STAPI_OTHER_RAISES)
+/* Built with STAPI_OTHER_RAISES (Windows), the next inventory raises a structured exception,
+ * as an SDK that faults does: kind 1 by RaiseException, kind 2 by an access violation. */
+#include <windows.h>
+
+static volatile int raise_kind = 0;
+
+__declspec(dllexport) void stapi_other_raise_in_next_inventory(int kind) { raise_kind = kind; }
+
+static void RaiseIfArmed(void) {
+    const int kind = raise_kind;
+    raise_kind = 0;
+    if (kind == 1) {
+        RaiseException(0xE04B0001u, 0, 0, NULL);
+    } else if (kind == 2) {
+        *(volatile int*)(uintptr_t)8 = 0;
+    }
+}
+#else
+static void RaiseIfArmed(void) {}
+#endif
+
 static StData* NewData(const uint8_t* bytes, uint32_t length) {
     StData* data = (StData*)malloc(sizeof *data);
     if (data == NULL) {
@@ -47,6 +69,7 @@ void SkyeTek_FreeReaders(StReader* readers, uint32_t count) {
 int32_t SkyeTek_GetTags(StReader reader, uint32_t tag_type, StTag*** tags, uint16_t* count) {
     (void)reader;
     (void)tag_type;
+    RaiseIfArmed();
     *tags = NULL;
     *count = 0;
     return 1;

@@ -19,16 +19,23 @@ document shows, with every date read as any date (the tool prints today's).
 
 The build stands in for the documents' builds: build/<preset> is the build under test, and
 `cmake --preset P`, `cmake --build --preset P`, `cmake --workflow --preset P` and
-`ctest --preset P` only check that the preset P exists (CI runs the builds and tests themselves).
-Every other cmake command runs. The commands see Debian's default PATH, a HOME of their own,
-and no KORVEL_, STAPI_ or PKG_CONFIG variables; paths under /opt/ and /tmp/ are taken as the
-same paths under the fresh folder, which is removed afterwards.
+`ctest --preset P` are checked rather than run (CI runs the builds and tests themselves): the
+preset P exists, each `-D NAME=...` names a variable of the build under test, each
+`--target X` a target it has, each `ctest -R REGEX` selects some test. Such commands in the
+running text (a table's `ctest --preset ci -R Name`) are checked the same way, as the raw file
+spells them, which is what a reader copies. Every other cmake command runs.
+
+The fresh folder is a copy of the checkout (without its builds), so nothing the commands write
+reaches the checkout. The commands see Debian's default PATH, a HOME of their own, and no
+KORVEL_, STAPI_ or PKG_CONFIG variables; paths under /opt/ and /tmp/ are taken as the same
+paths under the fresh folder, which is removed afterwards.
 
     usage: docs_commands.py SOURCE_DIR BUILD_DIR WORK_PARENT [DOCUMENT...]
 """
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -42,8 +49,8 @@ DATE = re.compile(r"\b\d{4}-\d{2}-\d{2}\b")
 SYSTEM_FOLDER = re.compile(r"(?<![\w./$-])/(opt|tmp)(?=/|\b)")
 # The whole run, well within the test's TIMEOUT, so that the folder is removed even then.
 RUN_SECONDS = 150
-# Top-level entries copied into the fresh folder, because the documents' commands write there.
-COPIED = {"examples", "python"}
+# Top-level entries of the checkout left out of its copy: builds, git's own data.
+NOT_COPIED = {"build", ".git", "out", "__pycache__", ".pytest_cache"}
 # A newcomer's PATH on Debian, not this machine's (which may put another python3 first).
 DEBIAN_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 # Configure presets the build under test stands in for.
@@ -173,52 +180,131 @@ def Normalised(lines, work):
     return DATE.sub("YYYY-MM-DD", text)
 
 
-def StandIns(folder, real_cmake, real_ctest, root):
-    """cmake and ctest first on the PATH: a preset build or test is checked to exist, not run."""
+def StandIns(folder, real_cmake, real_ctest, root, build):
+    """cmake and ctest first on the PATH: a preset build or test is checked, not run."""
     os.makedirs(folder)
-    check = (
-        'kind=""; preset=""\n'
-        'case "$1" in\n'
-        '    --preset) kind=configure; preset="$2" ;;\n'
-        '    --build|--workflow) [ "$2" = --preset ] && kind="${1#--}" && preset="$3" ;;\n'
-        'esac\n')
-    stand_ins = {
-        "cmake": (real_cmake, check),
-        "ctest": (real_ctest, 'kind=""; preset=""\n'
-                              '[ "$1" = --preset ] && kind=test && preset="$2"\n'),
-    }
-    for name, (real, parse) in stand_ins.items():
+    for name, real in (("cmake", real_cmake), ("ctest", real_ctest)):
         path = os.path.join(folder, name)
         with open(path, "w") as stand_in:
             stand_in.write(
-                "#!/bin/bash\n"
+                "#!/bin/sh\n"
                 "# The docs test's stand-in: a preset's build or test is the finished build's.\n"
-                + parse +
-                'if [ -n "$kind" ]; then\n'
-                f'    if (cd \'{root}\' && \'{real_cmake}\' --list-presets="$kind") |\n'
-                '            grep -q "^ *\\"$preset\\""; then\n'
-                f'        echo "docs test: {name} preset $preset exists; the build under test '
-                'stands in for it"\n'
-                '        exit 0\n'
-                '    fi\n'
-                f'    echo "docs test: {name}: no $kind preset \'$preset\'" >&2\n'
-                '    exit 1\n'
-                'fi\n'
-                f'exec \'{real}\' "$@"\n')
+                f"exec '{sys.executable}' '{os.path.abspath(__file__)}' --stand-in {name} "
+                f"'{real}' '{real_cmake}' '{root}' '{build}' \"$@\"\n")
         os.chmod(path, 0o755)
 
 
+def PresetCommand(name, args):
+    """(kind, preset, the arguments after it) for a preset command, or None for any other."""
+    if name == "cmake" and args[:1] == ["--preset"] and len(args) > 1:
+        return "configure", args[1], args[2:]
+    if name == "cmake" and args[:1] in (["--build"], ["--workflow"]) and args[1:2] == ["--preset"] \
+            and len(args) > 2:
+        return args[0][2:], args[2], args[3:]
+    if name == "ctest" and args[:1] == ["--preset"] and len(args) > 1:
+        return "test", args[1], args[2:]
+    return None
+
+
+def Targets(real_cmake, build):
+    """The targets the build under test has (Makefile and Ninja generators)."""
+    listed = subprocess.run([real_cmake, "--build", build, "--target", "help"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    return {found.group(1) or found.group(2) for found in
+            re.finditer(r"^(?:\.\.\. (\S+)|([^\s:]+): \S)", listed, re.MULTILINE)}
+
+
+def CachedNames(build):
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        return {found.group(1) for found in re.finditer(r"^(\w+):", cache.read(), re.MULTILINE)}
+
+
+def PresetProblems(name, real, real_cmake, root, build, args):
+    """What is wrong with a preset command against the build under test: the preset is
+    unknown, a -D names no variable the build has, a --target no target, a ctest -R no test."""
+    kind, preset, rest = PresetCommand(name, args)
+    listed = subprocess.run([real_cmake, f"--list-presets={kind}"], cwd=root,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    if not re.search(rf'^\s*"{re.escape(preset)}"', listed, re.MULTILINE):
+        return [f"no {kind} preset '{preset}'"]
+    problems = []
+    targets = None
+    index = 0
+    while index < len(rest):
+        arg = rest[index]
+        index += 1
+        if kind == "configure" and arg.startswith("-D"):
+            variable = re.split(r"[:=]", arg[2:], maxsplit=1)[0]
+            if variable not in CachedNames(build):
+                problems.append(f"the build has no variable {variable}")
+        elif kind == "build" and arg in ("--target", "-t"):
+            targets = Targets(real_cmake, build) if targets is None else targets
+            while index < len(rest) and not rest[index].startswith("-"):
+                if rest[index] not in targets:
+                    problems.append(f"the build has no target '{rest[index]}'")
+                index += 1
+        elif kind == "test" and arg in ("-R", "--tests-regex") and index < len(rest):
+            listed = subprocess.run([real, "--test-dir", build, "-N", "-R", rest[index]],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    text=True).stdout
+            if not re.search(r"^Total Tests: [1-9]", listed, re.MULTILINE):
+                problems.append(f"-R '{rest[index]}' selects no test")
+            index += 1
+    return problems
+
+
+def StandIn(name, real, real_cmake, root, build, args):
+    """A document's preset command, checked rather than run; any other runs as written."""
+    if PresetCommand(name, args) is None:
+        os.execv(real, [real] + args)
+    problems = PresetProblems(name, real, real_cmake, root, build, args)
+    if problems:
+        print(f"docs test: {name} {' '.join(args)}: " + "; ".join(problems), file=sys.stderr)
+        return 1
+    print(f"docs test: {name} preset {args[args.index('--preset') + 1]} exists; the build under "
+          "test stands in for it")
+    return 0
+
+
+# A preset command in a document's running text, as `ctest --preset ci -R Name`.
+INLINE_COMMAND = re.compile(r"`((?:cmake|ctest) --(?:preset|build --preset)[^`]*)`")
+
+
+def InlineProblems(path, name, tools, root, build):
+    """The preset commands of a document's text (its tables' "run it" cells, say), each as a
+    reader copies it from the raw file, checked like those of its blocks."""
+    problems = []
+    with open(path, encoding="utf-8") as text:
+        for number, line in enumerate(text, start=1):
+            for found in INLINE_COMMAND.finditer(line):
+                try:
+                    words = shlex.split(found.group(1))
+                except ValueError as error:
+                    problems.append(f"{name}:{number}: '{found.group(1)}': {error}")
+                    continue
+                if any(word in ("&&", "||", ";", "|") for word in words) or \
+                        PresetCommand(words[0], words[1:]) is None:
+                    continue
+                real = tools[words[0]]
+                for problem in PresetProblems(words[0], real, tools["cmake"], root, build,
+                                              words[1:]):
+                    problems.append(f"{name}:{number}: '{found.group(1)}': {problem}")
+    return problems
+
+
 def Checkout(source, build, root):
-    """A folder laid out like a checkout with its build: sources linked, examples copied."""
-    os.makedirs(root)
-    for entry in os.listdir(source):
-        if entry in ("build", ".git"):
-            continue
-        if entry in COPIED:
-            shutil.copytree(os.path.join(source, entry), os.path.join(root, entry),
-                            ignore=shutil.ignore_patterns("__pycache__", ".pytest_cache"))
-        else:
-            os.symlink(os.path.join(source, entry), os.path.join(root, entry))
+    """A copy of the checkout with its build: whatever the documents' commands write lands in
+    the copy, never in the checkout (a user's own host.c or demo.trace at its root stays)."""
+    def Ignored(folder, entries):
+        if folder != source:
+            return {"__pycache__", ".pytest_cache"}.intersection(entries)
+        # Any build folder at the top, by whatever name, is left out too.
+        return NOT_COPIED.intersection(entries) | {
+            entry for entry in entries
+            if os.path.isfile(os.path.join(folder, entry, "CMakeCache.txt"))}
+
+    # Links are copied as what they name (the fault documents link the presets).
+    shutil.copytree(source, root, ignore=Ignored)
     os.makedirs(os.path.join(root, "build"))
     for preset in STAND_IN_PRESETS:
         os.symlink(build, os.path.join(root, "build", preset))
@@ -266,6 +352,8 @@ def RunDocument(name, blocks, work, environment, deadline):
 
 
 def main(argv):
+    if argv[1:2] == ["--stand-in"] and len(argv) >= 7:
+        return StandIn(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7:])
     if len(argv) < 4:
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
@@ -287,11 +375,14 @@ def main(argv):
         for folder in ("home", "tmp", "opt"):
             os.makedirs(os.path.join(work, folder))
         stand_ins = os.path.join(work, "stand-ins")
-        StandIns(stand_ins, real_cmake, real_ctest, os.path.join(work, "checkout"))
+        StandIns(stand_ins, real_cmake, real_ctest, os.path.join(work, "checkout"), build)
         environment = Environment(work, stand_ins)
         failures = []
+        tools = {"cmake": real_cmake, "ctest": real_ctest}
         for name, blocks in documents:
             Checkout(source, build, os.path.join(work, "checkout"))
+            failures += InlineProblems(os.path.join(source, name), name, tools,
+                                       os.path.join(work, "checkout"), build)
             failures += RunDocument(name, blocks, work, environment, deadline)
             shutil.rmtree(os.path.join(work, "checkout"))
             for folder in ("tmp", "opt", "home"):

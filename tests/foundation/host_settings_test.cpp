@@ -81,15 +81,25 @@ HostRun Spawn(const fs::path& program, const fs::path& library_dir) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = write_end;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string command_line = "\"" + program.string() + "\"";
     PROCESS_INFORMATION child{};
-    const BOOL started =
-        CreateProcessA(program.string().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                       environment.data(), nullptr, &startup, &child);
+    // On a busy machine Wine now and then cannot start a program at all (ERROR_INTERNAL_ERROR,
+    // before any of its code runs), as wine-run.sh also sees: that start, and only that, is
+    // tried again, a few times.
+    BOOL started = FALSE;
+    DWORD start_error = 0;
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        std::string command_line = "\"" + program.string() + "\"";
+        started = CreateProcessA(program.string().c_str(), command_line.data(), nullptr, nullptr,
+                                 TRUE, 0, environment.data(), nullptr, &startup, &child);
+        start_error = started ? 0 : GetLastError();
+        if (start_error != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+    }
     CloseHandle(write_end);
     if (!started) {
         CloseHandle(read_end);
-        ADD_FAILURE() << "cannot run " << program.string() << ": error " << GetLastError();
+        ADD_FAILURE() << "cannot run " << program.string() << ": error " << start_error;
         return run;
     }
     char chunk[4096];

@@ -89,8 +89,9 @@ TEST(DecimalTextTest, SignedBaseTenWithoutFill) {
     }
 }
 
-// Held lines reach standard output complete and in order: when asked for, when the last
-// holder ends (not an inner one), and by themselves before they would pass 64 KiB.
+// Held lines reach standard output complete and in order: when asked for, and by themselves
+// before they would pass 64 KiB; once no holder is left, with the next line. A holder's end
+// writes nothing: a write there could not be left by a cancelled thread.
 TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
     StdoutCapture capture;
     {
@@ -107,7 +108,7 @@ TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
         LogLine("four");
         EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n");
     }
-    EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n** four\n");
+    EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n");
     LogLine("five");
     EXPECT_EQ(capture.Text(), "** one\n** Tag: two\n** three\n** four\n** five\n");
 
@@ -125,6 +126,7 @@ TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
         EXPECT_GT(early.size(), 32u * 1024u);
         EXPECT_LT(early.size(), expected.size());
         EXPECT_EQ(early, expected.substr(0, early.size()));
+        WriteHeldLogLines();
     }
     EXPECT_EQ(capture.Text(), expected);
 
@@ -136,6 +138,7 @@ TEST(LogLineTest, HeldLinesAreWrittenLaterInOrderAndNoneIsLost) {
         LogLine("before");
         LogLine({"Tag: ", long_text});
         LogLine("after");
+        WriteHeldLogLines();
     }
     EXPECT_EQ(capture.Text(), "** before\n** Tag: " + long_text + "\n** after\n");
 }
@@ -158,6 +161,7 @@ TEST(LogLineTest, PartsOfEveryLengthComeOutWhole) {
             expected +=
                 "** " + part + "\n** <" + part + ">\n** " + part + part + part + part + "\n";
         }
+        WriteHeldLogLines();
     }
     EXPECT_EQ(capture.Text(), expected);
 }
@@ -174,6 +178,7 @@ TEST(LogLineTest, HexLineIsTheTextAndTheBytesHexText) {
         LogHexLine("Tag: ", {});
         LogHexLine("", huge);
         LogLine("after");
+        WriteHeldLogLines();
     }
     EXPECT_EQ(capture.Text(),
               "** Tag: 3074257BF719000A\n** Tag: \n** " + HexBytesText(huge) + "\n** after\n");

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +14,38 @@
 
 namespace korvel::test {
 
-StdoutCapture::StdoutCapture() {
-    std::fflush(stdout);
+namespace {
+
+// A new file that has no name once the capture is done with it, even when the test crashes
+// first: on POSIX the name goes at once (the open descriptor keeps the file), on Windows, where
+// an open file cannot lose its name, it is opened again to be deleted when its last handle
+// closes, which the process's end does too.
+int OpenNamelessFile() {
     std::string name = (std::filesystem::temp_directory_path() / "korvel-stdout-XXXXXX").string();
-    capture_fd_ = mkstemp(name.data());
-    if (capture_fd_ < 0) {
+    const int made = mkstemp(name.data());
+    if (made < 0) {
         throw std::runtime_error("mkstemp failed");
     }
-    path_ = name;
+#ifdef _WIN32
+    // Closed first: mkstemp's handle does not share deletion, so the reopening would fail.
+    close(made);
+    const int fd = _open(name.c_str(), _O_RDWR | _O_BINARY | _O_TEMPORARY);
+    if (fd < 0) {
+        unlink(name.c_str());
+        throw std::runtime_error("reopening the capture file failed");
+    }
+    return fd;
+#else
+    unlink(name.c_str());
+    return made;
+#endif
+}
+
+}  // namespace
+
+StdoutCapture::StdoutCapture() {
+    std::fflush(stdout);
+    capture_fd_ = OpenNamelessFile();
     saved_stdout_ = dup(STDOUT_FILENO);
     dup2(capture_fd_, STDOUT_FILENO);
 }
@@ -28,7 +55,6 @@ StdoutCapture::~StdoutCapture() {
     dup2(saved_stdout_, STDOUT_FILENO);
     close(saved_stdout_);
     close(capture_fd_);
-    unlink(path_.c_str());
 }
 
 std::string StdoutCapture::Text() {

@@ -7,7 +7,7 @@
 namespace korvel::test {
 
 class StdoutCapture {
-public:
+  public:
     StdoutCapture();
     ~StdoutCapture();
     StdoutCapture(const StdoutCapture&) = delete;
@@ -20,10 +20,9 @@ public:
     // Forgets what was written so far.
     void Clear();
 
-private:
+  private:
     int saved_stdout_ = -1;
     int capture_fd_ = -1;
-    std::string path_;
 };
 
 }  // namespace korvel::test

@@ -379,7 +379,7 @@ TEST_F(FixedClockTest, SignDateTextsGiveSignDateTextOfEveryRecord) {
         {0x04, 0xD1},
         {0x04, 0x91},
     };
-    SignDateTexts texts(SignEpoch());
+    SignDateTexts texts;
     for (int round = 0; round < 2; ++round) {
         for (const Bytes& bytes : records) {
             ByteArray record;
@@ -388,6 +388,25 @@ TEST_F(FixedClockTest, SignDateTextsGiveSignDateTextOfEveryRecord) {
         }
     }
 }
+
+#if !defined(_WIN32)
+// Windows' C runtime knows neither the zone files' names nor "<-11>11" TZ texts.
+// The zone changed between two records of one attempt is followed for the later one, also to
+// a zone whose offset of 2006 is the same as the one before ("<-11>11" and Pacific/Apia, which
+// skipped 2011-12-30) and back: day 5488 is 2021-01-10 in the first, 2021-01-11 in Apia.
+TEST_F(FixedClockTest, SignDateTextsFollowAZoneChangedBetweenTwoRecords) {
+    ByteArray record;
+    Fill(record, {0x15, 0x70});  // day 5488
+    SignDateTexts texts;
+    const char* zones[] = {"UTC0", "Pacific/Apia", "<-11>11", "Pacific/Apia", "UTC0"};
+    const char* dates[] = {"2021-01-10", "2021-01-11", "2021-01-10", "2021-01-11", "2021-01-10"};
+    for (std::size_t i = 0; i < std::size(zones); ++i) {
+        ScopedTimeZone zone(zones[i]);
+        EXPECT_EQ(texts.Of(record), dates[i]) << zones[i];
+        EXPECT_EQ(texts.Of(record), SignDateText(record)) << zones[i];
+    }
+}
+#endif
 
 TEST_F(FixedClockTest, DateFollowsTheZoneOfTheHost) {
     ByteArray record;

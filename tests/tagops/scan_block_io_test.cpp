@@ -348,6 +348,25 @@ TEST_P(BlockRetryTest, ReadTriesEachBlockUpToFourTimes) {
     EXPECT_EQ(Contents(record), expected);
 }
 
+// An SDK may hand a data object back with a failed read: each goes back before the next try,
+// the last failure's too, so that a read leaves none outstanding however its attempts went.
+TEST_P(BlockRetryTest, ReadGivesBackTheDataObjectOfEachFailedAttempt) {
+    const RetryCase& c = GetParam();
+    const int tag = AddTag(AcceptedId(1));
+    PutRecord(tag, {0xB0, 0xB1, 0xB2, 0xB3});
+    FailAttempts(tag, 0, 0, c.block0_failures);
+    FailAttempts(tag, 1, 0, c.block1_failures);
+    stsim_data_on_failed_reads(1);
+    ByteArray record;
+    WithFirstTag([&](StTag* tag_record) {
+        const std::uint32_t before = stsim_outstanding();
+        EXPECT_EQ(ReadSignRecord(FirstReader(), tag_record, record), c.status);
+        EXPECT_EQ(stsim_outstanding(), before);
+    });
+    stsim_data_on_failed_reads(0);
+    EXPECT_EQ(stsim_release_errors(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Attempts, BlockRetryTest, ::testing::ValuesIn(RETRY_CASES), CaseName());
 
 // Without a data object a block cannot be written: it fails with STATUS_NO_DATA_OBJECT, no
