@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile_text.h"
+#include "profile_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);

@@ -28,21 +28,7 @@ std::optional<RealSdk> Load(std::string& error) {
         return std::nullopt;
     }
     std::string missing;
-    const auto bind = [&](const char* name, auto& function) {
-        platform::BindLibraryFunction(library, name, function, missing);
-    };
-    bind("SkyeTek_DiscoverDevices", sdk.discover_devices);
-    bind("SkyeTek_DiscoverReaders", sdk.discover_readers);
-    bind("SkyeTek_FreeDevices", sdk.free_devices);
-    bind("SkyeTek_FreeReaders", sdk.free_readers);
-    bind("SkyeTek_GetTags", sdk.get_tags);
-    bind("SkyeTek_FreeTags", sdk.free_tags);
-    bind("SkyeTek_ReadTagData", sdk.read_tag_data);
-    bind("SkyeTek_WriteTagData", sdk.write_tag_data);
-    bind("SkyeTek_GetSystemParameter", sdk.get_system_parameter);
-    bind("SkyeTek_SetSystemParameter", sdk.set_system_parameter);
-    bind("SkyeTek_AllocateData", sdk.allocate_data);
-    bind("SkyeTek_FreeData", sdk.free_data);
+    platform::BindStapiFunctions(library, sdk, missing);
     if (!missing.empty()) {
         error = "the SDK " + sdk.path + " does not export " + missing;
         return std::nullopt;

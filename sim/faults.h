@@ -42,6 +42,8 @@ struct Faults {
     std::map<uint32_t, int32_t> parameter_read_faults;
     std::set<uint32_t> parameters_read_without_data;
     std::set<uint32_t> parameter_writes_refused;
+    // SkyeTek_FreeData calls that leave their object handed out, as a leaking SDK does (0: every).
+    std::set<uint32_t> free_data_kept;
     // Failed parameter and block reads still hand back a data object, which the caller owes.
     bool data_on_failed_reads = false;
     // Inventories fill the count's place with 32 bits: this high half above the 16-bit count.

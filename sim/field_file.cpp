@@ -45,6 +45,7 @@ void ApplyField(Field field, const std::string& path) {
     faults.parameter_read_faults = std::move(field.parameter_read_faults);
     faults.parameters_read_without_data = std::move(field.parameters_read_without_data);
     faults.parameter_writes_refused = std::move(field.parameter_writes_refused);
+    faults.free_data_kept = std::move(field.free_data_kept);
     AttachedField() = std::move(attachment);
 }
 

@@ -368,10 +368,13 @@ class Parser {
                 words.NextNumber<uint32_t>("parameter number"));
         } else if (kind == "parameter-refuse-write") {
             field_.parameter_writes_refused.insert(words.NextNumber<uint32_t>("parameter number"));
+        } else if (kind == "free-data") {
+            words.Expect("call");
+            field_.free_data_kept.insert(words.NextCount("call number"));
         } else {
             Fail("unknown fault " + Quoted(kind) +
                  " (expected inventory, read, write, short-read, allocate, parameter-read, "
-                 "parameter-no-data or parameter-refuse-write)");
+                 "parameter-no-data, parameter-refuse-write or free-data)");
         }
         words.ExpectEnd();
     }

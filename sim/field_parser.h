@@ -43,6 +43,7 @@ struct Field {
     std::map<uint32_t, int32_t> parameter_read_faults;
     std::set<uint32_t> parameters_read_without_data;
     std::set<uint32_t> parameter_writes_refused;
+    std::set<uint32_t> free_data_kept;  // fault free-data call N
 };
 
 struct FieldError {

@@ -47,6 +47,7 @@ class WorldBackend final : public Backend {
     uint32_t discover_readers_calls_ = 0;
     uint32_t get_tags_calls_ = 0;
     uint32_t allocate_calls_ = 0;
+    uint32_t free_data_calls_ = 0;
     // Attempts so far per (tag, block, read or write), keyed by BlockAttemptKey: hashed, so that
     // a survey of a full field counts its reads in constant time each.
     std::unordered_map<uint64_t, uint32_t> block_attempts_;

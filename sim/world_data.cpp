@@ -18,6 +18,15 @@ StData* WorldBackend::AllocateData(CallRecord& call, const ArmedCall& injected, 
     return &std::get<DataObject>(live.payload).record;
 }
 
-void WorldBackend::FreeData(CallRecord& call, StData* data) { ReleaseData(call, data); }
+void WorldBackend::FreeData(CallRecord& call, StData* data) {
+    const auto& kept = TheFaults().free_data_kept;
+    const uint32_t call_number = ++free_data_calls_;
+    if ((kept.count(call_number) || kept.count(0)) &&
+        TheHandouts().Live(data, Kind::DATA) != nullptr) {
+        call.Note("(kept: a fault leaves it handed out)").Commit();
+        return;
+    }
+    ReleaseData(call, data);
+}
 
 }  // namespace stsim

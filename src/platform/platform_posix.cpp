@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/profile_text.h"
+#include "profile_text.h"
 
 namespace korvel::platform {
 

@@ -4,14 +4,6 @@
 
 namespace korvel {
 
-std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count) {
-    std::string text;
-    AssignTagIdText(text, bytes, count);
-    return text;
-}
-
-bool HasAcceptedPrefix(std::string_view id_text) { return id_text.starts_with(AcceptedPrefix); }
-
 WantedIdBytes::WantedIdBytes(std::string_view wanted_id) {
     if (wanted_id.size() % 2 != 0) {
         possible_ = false;
@@ -27,14 +19,6 @@ WantedIdBytes::WantedIdBytes(std::string_view wanted_id) {
         }
         bytes_.push_back(static_cast<char>(high * 16 + low));
     }
-}
-
-bool MatchesWantedId(std::string_view id_text, const char* wanted_id) {
-    return wanted_id != nullptr && MatchesWantedId(id_text, std::string_view(wanted_id));
-}
-
-bool MatchesWantedId(std::string_view id_text, std::string_view wanted_id) {
-    return id_text == wanted_id;
 }
 
 }  // namespace korvel

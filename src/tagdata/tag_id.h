@@ -18,10 +18,8 @@ namespace korvel {
 inline constexpr std::string_view AcceptedPrefix = KORVEL_ACCEPTED_PREFIX;
 static_assert(AcceptedPrefix.size() == 12, "the accepted prefix names exactly six ID bytes");
 
-// Two upper-case hexadecimal digits per ID byte, in byte order, with no separators.
-std::string TagIdText(const std::uint8_t* bytes, std::uint32_t count);
-
-// The same into `text`, whose storage is reused: a scan formats every tag's text into one.
+// The ID's text into `text`: two upper-case hexadecimal digits per ID byte, in byte order, with
+// no separators. The text's storage is reused: a scan formats every tag's text into one.
 // Inline, as the scans call it once per entry of lists of up to 65535.
 inline void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::uint32_t count) {
     if (bytes == nullptr) {
@@ -34,10 +32,8 @@ inline void AssignTagIdText(std::string& text, const std::uint8_t* bytes, std::u
     WriteHexBytes(text.data(), std::span(bytes, count));
 }
 
-// True when the text starts with AcceptedPrefix; shorter texts never do.
-bool HasAcceptedPrefix(std::string_view id_text);
-
-// The same for the ID bytes the text would be made of: the first six are the prefix's.
+// True when the ID's text would start with AcceptedPrefix: the first six bytes are the
+// prefix's, so shorter IDs never do.
 inline bool HasAcceptedPrefix(const std::uint8_t* bytes, std::uint32_t count) {
     static constexpr std::uint8_t PREFIX_BYTES[] = {KORVEL_ACCEPTED_PREFIX_BYTES};
     static_assert(sizeof PREFIX_BYTES == 6);
@@ -61,11 +57,5 @@ class WantedIdBytes {
     std::string bytes_;  // a 12-byte ID stays in the string's own buffer
     bool possible_ = true;
 };
-
-// Whole-text equality: same length, same bytes. Nothing is trimmed or case-folded, so a
-// lower-case wanted ID never matches an ID text.
-bool MatchesWantedId(std::string_view id_text, const char* wanted_id);
-// For a wanted ID whose length was taken once for the whole scan.
-bool MatchesWantedId(std::string_view id_text, std::string_view wanted_id);
 
 }  // namespace korvel

@@ -2,31 +2,19 @@
 // foundation_settings_host runs from a fresh directory with or without a settings file beside
 // it (or beside a copy of the library elsewhere), against the simulator's demo field, and
 // reports what OpenReader did.
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "child_process.h"
 #include "foundation_support.h"
 #include "named_cases.h"
 #include "sim_fixture.h"
-
-#if !defined(_WIN32)
-extern char** environ;
-#endif
 
 namespace korvel::test {
 namespace {
@@ -46,131 +34,27 @@ struct HostRun {
 // Runs `program` with the simulator's default world (its demo field) and, when `library_dir`
 // is not empty, with that directory searched first for the shared libraries; otherwise with
 // those of the build. Collects its exit status and standard output.
-#if defined(_WIN32)
 HostRun Spawn(const fs::path& program, const fs::path& library_dir) {
+    ChildCall call;
+    call.program = program.string();
+    call.unset = {"STAPI_SIM_FIELD"};
+#if defined(_WIN32)
     // The loader looks beside the program, then along PATH.
     const fs::path search_dir =
         library_dir.empty() ? fs::path(KORVEL_LIBRARY_FILE).parent_path() : library_dir;
-    std::string environment;
-    char* inherited = GetEnvironmentStringsA();
-    for (const char* entry = inherited; *entry != '\0'; entry += std::strlen(entry) + 1) {
-        const std::string_view variable = entry;
-        if (variable.starts_with("STAPI_SIM_FIELD=") || variable.starts_with("PATH=") ||
-            variable.starts_with("Path=")) {
-            continue;
-        }
-        environment.append(variable).push_back('\0');
-    }
-    FreeEnvironmentStringsA(inherited);
     const char* path = std::getenv("PATH");
-    environment += "PATH=" + search_dir.string() + ";" + (path != nullptr ? path : "");
-    environment.push_back('\0');
-
-    HostRun run;
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) {
-        ADD_FAILURE() << "CreatePipe failed";
-        return run;
-    }
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = write_end;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION child{};
-    // On a busy machine Wine now and then cannot start a program at all (ERROR_INTERNAL_ERROR,
-    // before any of its code runs), as wine-run.sh also sees: that start, and only that, is
-    // tried again, a few times.
-    BOOL started = FALSE;
-    DWORD start_error = 0;
-    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
-        std::string command_line = "\"" + program.string() + "\"";
-        started = CreateProcessA(program.string().c_str(), command_line.data(), nullptr, nullptr,
-                                 TRUE, 0, environment.data(), nullptr, &startup, &child);
-        start_error = started ? 0 : GetLastError();
-        if (start_error != ERROR_INTERNAL_ERROR) {
-            break;
-        }
-    }
-    CloseHandle(write_end);
-    if (!started) {
-        CloseHandle(read_end);
-        ADD_FAILURE() << "cannot run " << program.string() << ": error " << start_error;
-        return run;
-    }
-    char chunk[4096];
-    DWORD got = 0;
-    while (::ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        run.output.append(chunk, got);
-    }
-    CloseHandle(read_end);
-    WaitForSingleObject(child.hProcess, INFINITE);
-    DWORD exit_code = 0;
-    GetExitCodeProcess(child.hProcess, &exit_code);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
-    run.exit_status = static_cast<int>(exit_code);
-    return run;
-}
+    call.environment = {{"PATH", search_dir.string() + ";" + (path != nullptr ? path : "")}};
 #else
-HostRun Spawn(const fs::path& program, const fs::path& library_dir) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view variable = *entry;
-        if (variable.starts_with("STAPI_SIM_FIELD=") ||
-            (!library_dir.empty() && variable.starts_with("LD_LIBRARY_PATH="))) {
-            continue;
-        }
-        environment.emplace_back(variable);
-    }
     if (!library_dir.empty()) {
-        environment.push_back("LD_LIBRARY_PATH=" + library_dir.string());
+        call.environment = {{"LD_LIBRARY_PATH", library_dir.string()}};
     }
-    std::vector<char*> envp;
-    for (std::string& variable : environment) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-    std::string program_text = program.string();
-    char* argv[] = {program_text.data(), nullptr};
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program_text.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-
+#endif
+    const ChildRun child = RunChild(call);
     HostRun run;
-    if (spawned != 0) {
-        close(pipe_ends[0]);
-        ADD_FAILURE() << "cannot run " << program_text << ": " << std::strerror(spawned);
-        return run;
-    }
-    char chunk[4096];
-    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) {
-        run.output.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(pipe_ends[0]);
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
-    run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.exit_status = child.exit_code;
+    run.output = child.out;
     return run;
 }
-#endif
 
 // Runs the host as Spawn does and sorts what it printed.
 HostRun RunHost(const fs::path& program, const fs::path& library_dir) {

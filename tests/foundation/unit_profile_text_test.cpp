@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "named_cases.h"
-#include "platform/profile_text.h"
+#include "profile_text.h"
 
 namespace korvel::test {
 namespace {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -19,6 +18,7 @@
 
 #include "error_texts.h"
 #include "status_table.h"
+#include "temp_dir.h"
 
 namespace korvel::test {
 namespace {
@@ -62,11 +62,6 @@ std::optional<std::string> Convert(std::string_view text, const char* to, const 
     out.resize(out.size() - out_left);
     return out;
 #endif
-}
-
-std::string FileText(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // Every match of `pattern` in `text`: the first group mapped to the second.
@@ -131,7 +126,7 @@ TEST(StatusTableTest, ValuesAndNamesAreDistinctAndNameTheirValue) {
 // The header's status macros are exactly the table's, with the table's values.
 TEST(StatusTableTest, ExportedHeaderDefinesExactlyTheTable) {
     const std::map<std::string, std::string> defined = Matches(
-        FileText(KORVEL_HEADER_FILE), R"(#define KORVEL_(STATUS_[A-Z_]+) +\(?(-?[0-9]+)\)?)");
+        ReadFile(KORVEL_HEADER_FILE), R"(#define KORVEL_(STATUS_[A-Z_]+) +\(?(-?[0-9]+)\)?)");
     std::map<std::string, std::string> expected;
     for (const StatusEntry& entry : STATUS_TABLE) {
         expected[std::string(entry.name)] = std::to_string(entry.value);
@@ -142,7 +137,7 @@ TEST(StatusTableTest, ExportedHeaderDefinesExactlyTheTable) {
 // The README's status table lists every status of the table and no other, and its text table
 // has each status's text, in UTF-8, beside the status's value.
 TEST(StatusTableTest, ReadmeTablesMatchTheTable) {
-    const std::string readme = FileText(KORVEL_README_FILE);
+    const std::string readme = ReadFile(KORVEL_README_FILE);
     const std::map<std::string, std::string> listed =
         Matches(readme, R"(\n\| (-?[0-9]+) \| `(STATUS_[A-Z_]+)` \|)");
     std::map<std::string, std::string> expected;

@@ -8,7 +8,7 @@
 #include <pthread.h>
 #include <stdlib.h>
 
-#include <fstream>
+#include <algorithm>
 #include <string>
 
 #include "stapi_sim.h"
@@ -18,13 +18,11 @@ namespace {
 
 using FreeData = decltype(&SkyeTek_FreeData);
 
+// A last line without its line end counts too.
 std::size_t LinesOf(const std::string& path) {
-    std::ifstream file(path);
-    std::size_t lines = 0;
-    for (std::string line; std::getline(file, line);) {
-        ++lines;
-    }
-    return lines;
+    const std::string text = korvel::test::ReadFile(path);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+           (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
 TEST(RecorderCancel, ACancelledCallEndsItsThreadAndTheRecorderGoesOn) {

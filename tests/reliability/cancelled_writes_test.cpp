@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "named_cases.h"
 #include "stdout_capture.h"
 #include "tag_ops_fixture.h"
+#include "temp_dir.h"
 #include "util/on_scope_exit.h"
 
 namespace korvel::test {
@@ -27,8 +27,7 @@ namespace {
 
 // The state of a thread of this process as /proc shows it: 'S' while it waits in a call.
 char ThreadState(pid_t thread) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = ReadFile("/proc/self/task/" + std::to_string(thread) + "/stat");
     const std::size_t end = text.rfind(')');
     return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
 }

@@ -80,7 +80,7 @@ const Malformed MALFORMED[] = {
      "2: short-read length must be a whole number from 0 to 3, got '4'"},
     {"fault lightning\n",
      "1: unknown fault 'lightning' (expected inventory, read, write, short-read, allocate, "
-     "parameter-read, parameter-no-data or parameter-refuse-write)"},
+     "parameter-read, parameter-no-data, parameter-refuse-write or free-data)"},
     {"tag 3074 min-power -3\n", "1: min-power value must be a whole number from 0 to 30, got '-3'"},
     {"tag 3074 min-power 99\n", "1: min-power value must be a whole number from 0 to 30, got '99'"},
     // 0 would read as a count and mean every call (or none ever): it is spelt out instead.
@@ -192,6 +192,17 @@ TEST_F(FieldParseTest, EveryKeySetsUpWhatItSays) {
     EXPECT_EQ(SkyeTek_SetSystemParameter(reader, STAPI_PARAMETER_VERSION, version),
               STSIM_STATUS_REFUSED);
     SkyeTek_FreeData(version);
+}
+
+// free-data: that SkyeTek_FreeData leaves its object handed out, as a leaking SDK would; the
+// other releases take theirs back.
+TEST_F(FieldParseTest, FreeDataFaultLeavesThatObjectHandedOut) {
+    ASSERT_EQ(Load("fault free-data call 2\n"), "");
+    for (int i = 0; i < 3; ++i) {
+        SkyeTek_FreeData(SkyeTek_AllocateData(2));
+    }
+    EXPECT_EQ(stsim_outstanding(), 1u);
+    EXPECT_EQ(stsim_release_errors(), 0u);
 }
 
 // A byte order mark and either kind of line end read as any other file, and saving a tag's

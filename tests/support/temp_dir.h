@@ -26,7 +26,7 @@ inline std::string WriteFile(const std::filesystem::path& directory, const std::
 }
 
 // The whole content of a file, or the empty text when it cannot be read.
-inline std::string ReadFile(const std::string& path) {
+inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "hex_of.h"
+#include "id_text_rules.h"
 #include "platform/platform.h"
 #include "tagdata/sign_date_texts.h"
 #include "tagdata/sign_record.h"
@@ -46,7 +48,10 @@ TEST(TagIdTextTest, TwoUpperCaseDigitsPerByte) {
         {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x0A, 0x0B, 0x0C}, EXAMPLE_ID},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TagIdText(c.id.data(), static_cast<std::uint32_t>(c.id.size())), c.text);
+        // A scan formats every entry into one text: what a longer ID left there goes.
+        std::string text = "left from a longer ID";
+        AssignTagIdText(text, c.id.data(), static_cast<std::uint32_t>(c.id.size()));
+        EXPECT_EQ(text, c.text);
     }
 }
 
@@ -65,10 +70,10 @@ TEST(AcceptedPrefixTest, OnlyTextsStartingWithIt) {
         {"", false},    {"00" + prefix, false},          {"00" + prefix + "1020304050", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HasAcceptedPrefix(c.text), c.accepted) << c.text;
+        EXPECT_EQ(TextHasAcceptedPrefix(c.text), c.accepted) << c.text;
     }
     if (lower != prefix) {
-        EXPECT_FALSE(HasAcceptedPrefix(lower + "1020304050AA"));
+        EXPECT_FALSE(TextHasAcceptedPrefix(lower + "1020304050AA"));
     }
 }
 
@@ -88,9 +93,8 @@ TEST(AcceptedPrefixTest, OnTheBytesAsOnTheirText) {
                            other_last};
     for (const Bytes& id : cases) {
         const auto count = static_cast<std::uint32_t>(id.size());
-        EXPECT_EQ(HasAcceptedPrefix(id.data(), count),
-                  HasAcceptedPrefix(TagIdText(id.data(), count)))
-            << TagIdText(id.data(), count);
+        EXPECT_EQ(HasAcceptedPrefix(id.data(), count), TextHasAcceptedPrefix(HexOf(id)))
+            << HexOf(id);
     }
     EXPECT_FALSE(HasAcceptedPrefix(nullptr, 12));
 }
@@ -136,7 +140,7 @@ TEST(MatchesWantedIdTest, OnTheBytesAsOnTheText) {
     };
     for (const Bytes& id : ids) {
         const auto count = static_cast<std::uint32_t>(id.size());
-        const std::string text = TagIdText(id.data(), count);
+        const std::string text = HexOf(id);
         for (const char* wanted : wanted_ids) {
             EXPECT_EQ(WantedIdBytes(wanted).Matches(id.data(), count),
                       MatchesWantedId(text, wanted))

@@ -5,22 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "temp_dir.h"
 #include "tool_test.h"
 
 namespace korvel::test {
 namespace {
 
 const std::filesystem::path EXAMPLES = std::filesystem::path(KORVEL_SOURCE_DIR) / "examples";
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The shipped examples are written for the default accepted prefix; a build for another one
 // runs them with its own prefix in place of that one.
@@ -116,10 +108,10 @@ TEST(ToolFieldLanguage, AFieldLargerThanAnInventoryIsLoadedWithAWarning) {
 // What the documents show of each example is the file under examples/, and does what they say.
 TEST(ToolFieldLanguage, DocumentedExamplesAreShippedAndBehaveAsShown) {
     const std::filesystem::path source(KORVEL_SOURCE_DIR);
-    const std::string language = FileText(source / "docs" / "field-files.md");
-    const std::string manual = FileText(source / "docs" / "korvel-tool.md");
+    const std::string language = ReadFile(source / "docs" / "field-files.md");
+    const std::string manual = ReadFile(source / "docs" / "korvel-tool.md");
     for (const char* name : {"broken.txt", "noreader.txt", "script.txt"}) {
-        const std::string text = FileText(EXAMPLES / name);
+        const std::string text = ReadFile(EXAMPLES / name);
         ASSERT_FALSE(text.empty()) << name;
         EXPECT_NE(manual.find("$ cat " + std::string(name) + "\n" + text + "$ korvel "),
                   std::string::npos)
@@ -127,7 +119,7 @@ TEST(ToolFieldLanguage, DocumentedExamplesAreShippedAndBehaveAsShown) {
     }
     EXPECT_NE(language.find("This is `examples/field.txt`, which holds the same tags as the demo "
                           "field:\n\n```\n" +
-                          FileText(EXAMPLES / "field.txt") + "```"),
+                          ReadFile(EXAMPLES / "field.txt") + "```"),
               std::string::npos);
 
     const ToolRun broken = RunKorvel({"--field", (EXAMPLES / "broken.txt").string(), "survey"});
@@ -146,9 +138,9 @@ TEST(ToolFieldLanguage, DocumentedExamplesAreShippedAndBehaveAsShown) {
     EXPECT_NE(manual.find(none.err), std::string::npos) << none.err;
 
     // The script runs on a copy of the example field, as docs/korvel-tool.md does.
-    const FieldFile field(ForThisBuild(FileText(EXAMPLES / "field.txt")));
+    const FieldFile field(ForThisBuild(ReadFile(EXAMPLES / "field.txt")));
     const ToolRun script = RunKorvel(
-        {{"--field", field.Path(), "shell"}, ForThisBuild(FileText(EXAMPLES / "script.txt"))});
+        {{"--field", field.Path(), "shell"}, ForThisBuild(ReadFile(EXAMPLES / "script.txt"))});
     EXPECT_EQ(script.exit_code, 1) << Describe(script);
     const std::vector<std::string> out = Lines(script.out);
     ASSERT_EQ(out.size(), 3u) << script.out;

@@ -2,20 +2,13 @@
 // any moment leaves the old or the new file and nothing that the next run does not clear, and a
 // write that cannot be saved is reported as the write error it is.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <thread>
 
 #include "tool_test.h"
-
-extern char** environ;
 
 namespace korvel::test {
 namespace {
@@ -79,24 +72,14 @@ TEST(ToolFieldSharing, KillAtAnyMomentLeavesTheOldOrTheNewFileAndNoTemporary) {
     const FieldFile field(ManyTagsField(KILLS));
     for (int i = 0; i < KILLS; ++i) {
         const std::string id = ManyTagsId(i);
-        std::vector<std::string> args = {KORVEL_TOOL_PATH, "--field", field.Path(),
-                                         "write",          id,        "9"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        ToolCall write;
+        write.args = WithField(field, {"write", id, "9"});
+        write.stdout_file = "/dev/null";
+        write.stderr_file = "/dev/null";
+        Child child(KorvelChild(write));
         std::this_thread::sleep_for(std::chrono::microseconds(500 * i));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        child.Kill();
+        child.Wait();
 
         // The next run loads the file (it must still load), clears what the kill left behind,
         // and finds the tag either untouched or written.

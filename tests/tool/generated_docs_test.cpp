@@ -2,24 +2,17 @@
 // each naming every command and option that korvel's help lists.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "temp_dir.h"
 #include "tool_test.h"
 
 namespace korvel::test {
 namespace {
 
 const std::filesystem::path SHARE = KORVEL_SHARE_DIR;
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The first word of each row of a section of `korvel --help` ("  power set DB  ..." gives
 // "power" and "set").
@@ -59,21 +52,18 @@ HelpWords FromHelp() {
     return words;
 }
 
-// What `script` prints when bash runs it; "" when bash cannot be run.
+// What `script` prints when bash runs it, its standard output and then its error; "" when bash
+// cannot be run.
 std::string Bash(const std::string& script) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("korvel-completion-" + std::to_string(getpid()) + ".sh");
-    std::ofstream(file) << script;
-    std::string out;
-    if (FILE* pipe = popen(("bash " + file.string() + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            out.append(buffer, got);
-        }
-        pclose(pipe);
+    ChildCall call;
+    call.program = "bash";
+    call.input = script;  // bash reads a script on its standard input
+    try {
+        const ChildRun run = RunChild(call);
+        return run.out + run.err;
+    } catch (const std::runtime_error&) {
+        return "";
     }
-    std::filesystem::remove(file);
-    return out;
 }
 
 TEST(ToolGeneratedDocs, TheBuildsFilesAreWhatKorvelPrints) {
@@ -90,7 +80,7 @@ TEST(ToolGeneratedDocs, TheBuildsFilesAreWhatKorvelPrints) {
         const ToolRun run = RunKorvel(document.args);
         EXPECT_EQ(run.exit_code, 0) << Describe(run);
         EXPECT_FALSE(run.out.empty());
-        EXPECT_EQ(FileText(document.file), run.out);
+        EXPECT_EQ(ReadFile(document.file), run.out);
     }
 }
 
@@ -98,9 +88,9 @@ TEST(ToolGeneratedDocs, EachNamesEveryCommandAndOptionOfTheHelp) {
     const HelpWords words = FromHelp();
     ASSERT_GE(words.commands.size(), 10u);
     ASSERT_GE(words.options.size(), 6u);
-    const std::string bash = FileText(SHARE / "bash-completion/completions/korvel");
-    const std::string zsh = FileText(SHARE / "zsh/vendor-completions/_korvel");
-    const std::string man = FileText(SHARE / "man/man1/korvel.1");
+    const std::string bash = ReadFile(SHARE / "bash-completion/completions/korvel");
+    const std::string zsh = ReadFile(SHARE / "zsh/vendor-completions/_korvel");
+    const std::string man = ReadFile(SHARE / "man/man1/korvel.1");
     const auto roff = [](std::string text) {
         for (size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2) {
             text.insert(at, "\\");

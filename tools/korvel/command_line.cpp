@@ -209,8 +209,8 @@ const std::vector<GlobalOption>& GlobalOptionTable() {
          "recording stapi in front of the SDK (docs/record-replay.md)",
          TakeText<&Options::record>},
         {"--sdk", "PATH",
-         "with --record: the SDK to record (default: the simulator\n"
-         "next to korvel)",
+         "with --record: the SDK to record; with probe: the SDK to\n"
+         "probe (default: the simulator next to korvel)",
          TakeText<&Options::sdk>},
         {"--replay", "FILE",
          "answer every SDK call from the trace FILE; the simulator\n"

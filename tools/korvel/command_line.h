@@ -17,7 +17,7 @@ struct Options {
     std::string library;  // --library PATH; empty when not given
     std::string record;   // --record FILE: the trace to write
     std::string replay;   // --replay FILE: the trace to answer from
-    std::string sdk;      // --sdk PATH: with --record, the SDK to record
+    std::string sdk;      // --sdk PATH: with --record, the SDK to record; with probe, to probe
     bool log = false;
     bool trace = false;
     bool json = false;

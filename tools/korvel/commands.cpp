@@ -44,6 +44,19 @@ std::string ParseTraceFile(const Given& given, Request& request) {
     return "";
 }
 
+std::string ParseProbe(const Given& given, Request& request) {
+    request.file = Word(given, "--pack").value_or("");
+    if (given.contains("--pack") && request.file.empty()) {
+        return "--pack needs a folder";
+    }
+    const std::optional<std::string> id = Word(given, "--write");
+    if (!id) {
+        return "";
+    }
+    request.id = *id;
+    return IdProblem(request.id);
+}
+
 std::string ParseTraceAlone(const Given&, Request&) { return "say what to do: trace show FILE"; }
 
 std::string ParseHelp(const Given& given, Request& request) {
@@ -409,6 +422,18 @@ const std::vector<Command>& CommandTable() {
          "print a trace readably: calls, statuses, tag IDs, sign records",
          CommandKind::TRACE,
          ParseTraceFile,
+         nullptr},
+        {"probe",
+         {},
+         {{"--write", "ID",
+           "also write a record on this one tag, read it back and put its\n"
+           "original bytes back"},
+          {"--pack", "DIR",
+           "write the report, probe.trace, the version and the settings into\n"
+           "DIR, a new or empty folder, to bring home"}},
+         "check the SDK and reader against what the library relies on (at a site)",
+         CommandKind::PROBE,
+         ParseProbe,
          nullptr},
         {"help",
          {{"COMMAND", "a command to explain; without it, all of them", true}},

@@ -18,8 +18,9 @@ using Words = std::vector<std::string>;
 
 // Reader commands run on an open reader; shell and demo are whole sessions that main runs;
 // help explains the others without loading anything, document prints a completion script or
-// the man page; quit ends the shell; trace shows a recorded trace without loading anything.
-enum class CommandKind { READER, SHELL, DEMO, HELP, DOCUMENT, QUIT, TRACE };
+// the man page; quit ends the shell; trace shows a recorded trace without loading anything;
+// probe checks the SDK itself, without the library.
+enum class CommandKind { READER, SHELL, DEMO, HELP, DOCUMENT, QUIT, TRACE, PROBE };
 
 // The words a command line gave one command, by the name of the argument or option they belong
 // to ("ID", "--attempts"). What was not given is absent.
@@ -66,7 +67,7 @@ struct Request {
     korvel_mark_t mark = 0;
     int number = 0;     // power set: dB; survey: attempts
     std::string topic;  // help: the command asked about, or empty; completion: the shell
-    std::string file;   // trace show: the trace file
+    std::string file;   // trace show: the trace file; probe: the --pack folder
 };
 
 const std::vector<Command>& CommandTable();

@@ -19,6 +19,7 @@
 #include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
+#include "probe_command.h"
 #include "reader.h"
 #include "record_replay.h"
 #include "session.h"
@@ -101,7 +102,8 @@ int Run(const Options& options, const Request& request) {
         return UsageFailure("demo is a tour for people; use the commands with --json",
                             "usage: korvel demo");
     }
-    if (const std::string problem = RecordReplayProblem(options); !problem.empty()) {
+    if (const std::string problem = RecordReplayProblem(options, kind == CommandKind::PROBE);
+        !problem.empty()) {
         return UsageFailure(problem, SHORT_USAGE);
     }
     if (kind == CommandKind::TRACE) {
@@ -120,7 +122,9 @@ int Run(const Options& options, const Request& request) {
         !options.json && !options.quiet && platform::IsTerminal(platform::STANDARD_ERROR);
     Output output(options.json ? Format::JSON : Format::HUMAN, options.log, progress);
     try {
-        return output.Outcome(RunLoaded(options, request, output));
+        // The probe calls the SDK itself and loads no library.
+        return output.Outcome(kind == CommandKind::PROBE ? RunProbeCommand(options, request, output)
+                                                         : RunLoaded(options, request, output));
     } catch (const BufferUnavailable& failure) {
         output.ErrorLine("korvel: " + std::string(failure.what()));
     } catch (const std::bad_alloc&) {
@@ -139,16 +143,7 @@ int RunLoaded(const Options& options, const Request& request, Output& output) {
         output.Refused(command, "error: " + error);
         return 1;
     }
-    // Until the command runs, a failure takes back the trace file made for it.
-    struct RemovedUnlessRun {
-        trace::HeldTraceFile& file;
-        bool run = false;
-        ~RemovedUnlessRun() {
-            if (!run) {
-                file.RemoveIfMade();
-            }
-        }
-    } made{trace_file};
+    TraceRemovedUnlessRun made{trace_file};
     const std::optional<LoadedLibrary> library = LoadQuietlyAboutField(options, error);
     if (!library) {
         output.Refused(command, "error: " + error);
@@ -213,6 +208,7 @@ int RunSession(const Options& options, const Request& request, Output& output, c
         case CommandKind::DOCUMENT:
         case CommandKind::QUIT:
         case CommandKind::TRACE:
+        case CommandKind::PROBE:
             break;
     }
     if (!session.Open()) {

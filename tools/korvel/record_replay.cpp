@@ -12,19 +12,7 @@
 #include "trace_format.h"
 
 namespace korvel::tool {
-namespace {
 
-// Where korvel --record finds the recording stapi, and the SDK it records when --sdk is not
-// given: a directory for each and the stapi file in both.
-struct RecordLayout {
-    std::string recorder_directory;
-    std::string sdk_directory;
-};
-
-// The layouts to try, in order, for korvel in `executable_directory`: the build tree's
-// (record/ and the simulator beside korvel), then where the install rules put libraries apart
-// from bin/ (POSIX: lib/korvel/record/ and lib/, reached from bin/ as the tool's run path is),
-// the installed tree's. On Windows the install keeps the build tree's layout.
 std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
     std::vector<RecordLayout> layouts = {{executable_directory + "/record", executable_directory}};
 #if defined(KORVEL_BIN_TO_LIB)
@@ -34,7 +22,6 @@ std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory)
     return layouts;
 }
 
-// The first layout that has the recording stapi; none, with the places looked at in `error`.
 std::optional<RecordLayout> FindRecordLayout(std::string& error) {
     std::string looked_at;
     for (const RecordLayout& layout : RecordLayouts(ExecutableDirectory())) {
@@ -47,6 +34,8 @@ std::optional<RecordLayout> FindRecordLayout(std::string& error) {
     error = "cannot load the recording stapi: there is none at " + looked_at;
     return std::nullopt;
 }
+
+namespace {
 
 // Why the existing file `trace_file` must not take the trace, or "": it is one of the files
 // the command itself reads, or holds something other than a trace (korvel replaces only what
@@ -85,11 +74,27 @@ std::string NotToBeReplaced(const trace::HeldTraceFile& trace_file, const std::s
 
 }  // namespace
 
-std::string RecordReplayProblem(const Options& options) {
+bool OpenTraceToRecord(const std::string& path, const std::string& library, const std::string& sdk,
+                       trace::HeldTraceFile& trace_file, std::string& error) {
+    // Opened before the command, so that a path the recorder would refuse is said before it
+    // runs; held open, so that what is read back afterwards is the file checked now.
+    std::string why;
+    if (!trace_file.Open(path, why) ||
+        (!trace_file.Created() && !(why = NotToBeReplaced(trace_file, library, sdk)).empty())) {
+        error = "cannot write the trace " + Printable(path) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+std::string RecordReplayProblem(const Options& options, bool sdk_alone) {
     if (!options.record.empty() && !options.replay.empty()) {
         return "--record and --replay do not go together";
     }
-    if (!options.sdk.empty() && options.record.empty()) {
+    if (sdk_alone && !options.sdk.empty() && !options.replay.empty()) {
+        return "--replay answers from the trace; leave out --sdk";
+    }
+    if (!sdk_alone && !options.sdk.empty() && options.record.empty()) {
         return "--sdk names the SDK to record; it goes with --record";
     }
     if (!options.replay.empty() && !options.field.empty()) {
@@ -115,12 +120,7 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     const std::string recorder = layout->recorder_directory + "/" + SDK_FILE_NAME;
     const std::string sdk =
         options.sdk.empty() ? layout->sdk_directory + "/" + SDK_FILE_NAME : options.sdk;
-    // Opened here first, so that a path the recorder would refuse is said before the command
-    // runs; held open, so that what is read back afterwards is the file checked now.
-    if (!trace_file.Open(options.record, why) ||
-        (!trace_file.Created() &&
-         !(why = NotToBeReplaced(trace_file, LibraryPath(options.library), sdk)).empty())) {
-        error = "cannot write the trace " + Printable(options.record) + ": " + why;
+    if (!OpenTraceToRecord(options.record, LibraryPath(options.library), sdk, trace_file, error)) {
         return false;
     }
     korvel::platform::SetEnvironment(korvel::platform::RECORD_SDK_VARIABLE, sdk);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "library_loader.h"
@@ -11,8 +12,44 @@
 
 namespace korvel::tool {
 
-// What is wrong with the options' --record, --replay and --sdk together, or "".
-std::string RecordReplayProblem(const Options& options);
+// What is wrong with the options' --record, --replay and --sdk together, or "". `sdk_alone`:
+// the command (probe) loads the SDK itself, so --sdk needs no --record.
+std::string RecordReplayProblem(const Options& options, bool sdk_alone = false);
+
+// Where korvel --record finds the recording stapi, and the SDK it records when --sdk is not
+// given: a directory for each and the stapi file in both.
+struct RecordLayout {
+    std::string recorder_directory;
+    std::string sdk_directory;
+};
+
+// The layouts to try, in order, for korvel in `executable_directory`: the build tree's
+// (record/ and the simulator beside korvel), then where the install rules put libraries apart
+// from bin/ (POSIX: lib/korvel/record/ and lib/, reached from bin/ as the tool's run path is),
+// the installed tree's. On Windows the install keeps the build tree's layout.
+std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory);
+
+// The first of RecordLayouts that has the recording stapi; none, with the places looked at in
+// `error`.
+std::optional<RecordLayout> FindRecordLayout(std::string& error);
+
+// Opens the file at `path` in `trace_file` to take the trace of a recording of the SDK at
+// `sdk`: made when there is none; an existing one only when it is empty or a trace, and never
+// the field file, the library or the SDK; left as it is until emptied. False with the reason in
+// `error`.
+bool OpenTraceToRecord(const std::string& path, const std::string& library, const std::string& sdk,
+                       trace::HeldTraceFile& trace_file, std::string& error);
+
+// Until the command runs, a failure takes back the trace file made for it.
+struct TraceRemovedUnlessRun {
+    trace::HeldTraceFile& file;
+    bool run = false;
+    ~TraceRemovedUnlessRun() {
+        if (!run) {
+            file.RemoveIfMade();
+        }
+    }
+};
 
 // Before the library is loaded: with --record, opens the trace's file in `trace_file` (made
 // when there is none; an existing one only when it is empty or a trace, and never the field

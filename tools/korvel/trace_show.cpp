@@ -55,27 +55,6 @@ std::string SignDate(unsigned days) {
     return text;
 }
 
-// Blocks 0 and 1 of a tag read or written one after the other: the sign record they make.
-std::string SignRecordText(const std::vector<uint8_t>& record,
-                           const std::optional<std::vector<uint8_t>>& id) {
-    std::string text = "sign record " + Bytes(record) + ": ";
-    if (record.size() != 4) {
-        return text + "not 4 bytes";
-    }
-    if (record == std::vector<uint8_t>{0, 0, 0, 0}) {
-        return text + "cleared";
-    }
-    uint8_t check = record[0] ^ record[1] ^ record[2];
-    for (size_t i = 0; id && i < 12 && i < id->size(); ++i) {
-        check ^= (*id)[i];
-    }
-    const unsigned days = record[0] << 8 | record[1];
-    text += "mark " + std::to_string(record[2]) + ", " +
-            (days == 0 ? std::string("no date") : "dated " + SignDate(days));
-    return text +
-           (check == record[3] ? ", check byte fits the tag" : ", check byte does not fit the tag");
-}
-
 class TraceText {
   public:
     // The lines of one call: the call itself, then what it listed or carried.
@@ -123,7 +102,7 @@ std::optional<std::string> TraceText::SignRecord(const Value& args, bool is_writ
     const auto id = ids_.find(tag);
     const std::optional<std::vector<uint8_t>> tag_id = id == ids_.end() ? std::nullopt : id->second;
     if (start == 0 && blocks == 2) {
-        return SignRecordText(bytes, tag_id);
+        return SignRecordReading(bytes, tag_id);
     }
     if (start == 0 && blocks == 1) {
         first_blocks_[tag] = {is_write, bytes};
@@ -137,7 +116,7 @@ std::optional<std::string> TraceText::SignRecord(const Value& args, bool is_writ
     std::vector<uint8_t> record = first->second.bytes;
     record.insert(record.end(), bytes.begin(), bytes.end());
     first_blocks_.erase(first);
-    return SignRecordText(record, tag_id);
+    return SignRecordReading(record, tag_id);
 }
 
 std::vector<std::string> TraceText::Lines(const Call& call) {
@@ -250,6 +229,35 @@ std::vector<std::string> TraceText::Lines(const Call& call) {
 }
 
 }  // namespace
+
+uint8_t SignCheckByte(const std::vector<uint8_t>& record,
+                      const std::optional<std::vector<uint8_t>>& id) {
+    uint8_t check = 0;
+    for (size_t i = 0; i < 3 && i < record.size(); ++i) {
+        check ^= record[i];
+    }
+    for (size_t i = 0; id && i < 12 && i < id->size(); ++i) {
+        check ^= (*id)[i];
+    }
+    return check;
+}
+
+std::string SignRecordReading(const std::vector<uint8_t>& record,
+                              const std::optional<std::vector<uint8_t>>& id) {
+    std::string text = "sign record " + Bytes(record) + ": ";
+    if (record.size() != 4) {
+        return text + "not 4 bytes";
+    }
+    if (record == std::vector<uint8_t>{0, 0, 0, 0}) {
+        return text + "cleared";
+    }
+    const uint8_t check = SignCheckByte(record, id);
+    const unsigned days = record[0] << 8 | record[1];
+    text += "mark " + std::to_string(record[2]) + ", " +
+            (days == 0 ? std::string("no date") : "dated " + SignDate(days));
+    return text +
+           (check == record[3] ? ", check byte fits the tag" : ", check byte does not fit the tag");
+}
 
 namespace {
 int PrintTrace(const trace::Trace& recorded);

@@ -1,5 +1,6 @@
 // The INI reading of the POSIX platform, on text already in memory, so that it can be tested
-// without files. It reads integer keys the way the Windows profile reader does.
+// without files. It reads integer keys the way the Windows profile reader does. The library's
+// POSIX settings reader and korvel probe, which reads the settings as the library would, share it.
 #pragma once
 
 #include <cstdint>

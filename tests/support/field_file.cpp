@@ -1,21 +1,13 @@
 #include "field_file.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 namespace korvel::test {
 
 FieldFile::FieldFile(const std::string& text)
     : path_(WriteFile(folder_.Path(), "field.txt", text)) {}
 
-std::string FieldFile::Read() const {
-    std::ifstream file(path_, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string FieldFile::Read() const { return ReadFile(path_); }
 
 size_t FieldFile::OtherFiles() const {
     size_t count = 0;

@@ -1,20 +1,16 @@
-// Runs the built korvel as a child process with pipes on all three standard streams.
+// Runs the built korvel as a child process with pipes on all three standard streams, in the
+// environment every tool test gives it.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
+
 namespace korvel::test {
 
-struct ToolRun {
-    int exit_code = -1;  // -1 when the tool did not exit normally
-    std::string out;
-    std::string err;
-    // The child's peak resident size (ru_maxrss). It counts from the test process's own peak:
-    // the child starts as a copy of it, which its exec replaces.
-    long peak_rss_kib = 0;
-};
+using ToolRun = ChildRun;
 
 struct ToolCall {
     std::vector<std::string> args{};
@@ -24,11 +20,15 @@ struct ToolCall {
     std::vector<std::pair<std::string, std::string>> environment{};
     std::string program = KORVEL_TOOL_PATH;  // another copy of korvel, when a test needs one
     std::string stdout_file{};               // standard output goes here instead (/dev/full)
+    std::string stderr_file{};               // the same for standard error
     bool stderr_terminal = false;            // standard error is a terminal (a pseudo-terminal)
     std::vector<int> closed{};               // standard streams the tool starts with closed
 };
 
-ToolRun RunKorvel(const ToolCall& call);
+// The child process korvel runs as.
+ChildCall KorvelChild(const ToolCall& call);
+
+inline ToolRun RunKorvel(const ToolCall& call) { return RunChild(KorvelChild(call)); }
 inline ToolRun RunKorvel(std::vector<std::string> args) {
     ToolCall call;
     call.args = std::move(args);
@@ -37,8 +37,5 @@ inline ToolRun RunKorvel(std::vector<std::string> args) {
 
 // Splits text at '\n'; a final line end gives no empty last line.
 std::vector<std::string> Lines(const std::string& text);
-
-// For failed expectations: the whole run.
-std::string Describe(const ToolRun& run);
 
 }  // namespace korvel::test

@@ -1,4 +1,4 @@
-#include "platform/profile_text.h"
+#include "profile_text.h"
 
 #include "hex_digit.h"
 
