@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "checked_input.h"
-#include "korvel_build_config.h"
-#include "library_loader.h"
 #include "environment.h"
 #include "environment_names.h"
+#include "korvel_build_config.h"
+#include "library_loader.h"
 #include "probe.h"
 #include "probe_report.h"
 #include "probe_sdk.h"

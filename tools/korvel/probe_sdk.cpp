@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "checked_input.h"
-#include "output.h"
 #include "environment.h"
 #include "environment_names.h"
 #include "files.h"
+#include "output.h"
 #include "record_replay.h"
 #include "shared_library.h"
 
@@ -57,7 +57,8 @@ void* Load(const std::string& path, std::string& error) {
 bool BindCalls(void* library, const std::string& path, korvel::platform::StapiFunctions& calls,
                std::string& error) {
     std::string missing;
-    korvel::platform::BindStapiFunctions(library, calls, missing, platform::FindLibraryOrSdkFunction);
+    korvel::platform::BindStapiFunctions(library, calls, missing,
+                                         platform::FindLibraryOrSdkFunction);
     if (!missing.empty()) {
         error = Printable(path) + " does not export " + missing;
         return false;
