@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "environment.h"
 #include "forced_unwind.h"
 #include "shared_library.h"
 
@@ -13,13 +14,12 @@ namespace {
 
 // Loads and binds, or says why not.
 std::optional<RealSdk> Load(std::string& error) {
-    const char* path = std::getenv(SDK_VARIABLE);
-    if (path == nullptr || *path == '\0') {
+    RealSdk sdk;
+    sdk.path = platform::EnvironmentValue(SDK_VARIABLE);
+    if (sdk.path.empty()) {
         error = std::string(SDK_VARIABLE) + " does not name the SDK to record";
         return std::nullopt;
     }
-    RealSdk sdk;
-    sdk.path = path;
     std::string why;
     void* library =
         platform::OpenSharedLibrary(sdk.path, platform::Dependencies::BESIDE_THE_LIBRARY, why);

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "environment_names.h"
 #include "stapi_functions.h"
 
 namespace korvel::record {
 
-inline constexpr const char* SDK_VARIABLE = "STAPI_RECORD_SDK";
+inline constexpr const char* SDK_VARIABLE = platform::RECORD_SDK_VARIABLE;
 
 struct RealSdk : platform::StapiFunctions {
     std::string path;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "environment.h"
 #include "trace_file.h"
 #include "trace_format.h"
 
@@ -16,8 +17,8 @@ TraceWriter::~TraceWriter() {
 }
 
 void TraceWriter::Start(const std::string& sdk) {
-    const char* path = std::getenv(TRACE_VARIABLE);
-    if (path == nullptr || *path == '\0') {
+    const std::string path = platform::EnvironmentValue(TRACE_VARIABLE);
+    if (path.empty()) {
         Fail(std::string(TRACE_VARIABLE) + " does not name a trace file");
         return;
     }

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "environment_names.h"
+
 namespace korvel::record {
 
-inline constexpr const char* TRACE_VARIABLE = "STAPI_RECORD_TRACE";
+inline constexpr const char* TRACE_VARIABLE = platform::RECORD_TRACE_VARIABLE;
 
 class TraceWriter {
   public:

@@ -7,40 +7,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
+#include "descriptor.h"
 #include "locked_file.h"
 #include "locked_file_names.h"
 
 namespace stsim {
 namespace {
 
-std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// A file descriptor closed on every path out.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
+using korvel::platform::Descriptor;
+using korvel::platform::Reason;
 
 // The real file behind a path, open and locked. Locking the file itself rather than a lock
 // file of its own leaves nothing behind; since a replacement renames a new file over the

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "demo_field.h"
+#include "environment.h"
+#include "environment_names.h"
 #include "field_file.h"
 #include "latency.h"
 #include "replay.h"
@@ -15,6 +17,8 @@
 #include "world.h"
 
 namespace {
+
+using korvel::platform::EnvironmentValue;
 
 std::optional<std::string>& StartupError() {
     static std::optional<std::string> error;
@@ -27,15 +31,15 @@ std::optional<std::string>& StartupWarning() {
 }
 
 void ChooseLatencyAtStart() {
-    const char* name = std::getenv("STAPI_SIM_LATENCY");
-    if (name == nullptr || *name == '\0') {
+    const std::string name = EnvironmentValue(korvel::platform::SIM_LATENCY_VARIABLE);
+    if (name.empty()) {
         return;
     }
     if (const auto profile = stsim::LatencyProfile(name)) {
         stsim::SetLoadLatency(*profile);
     } else {
-        std::fprintf(stderr, "stapi sim: unknown STAPI_SIM_LATENCY '%s' (zero or realistic)\n",
-                     name);
+        std::fprintf(stderr, "stapi sim: unknown %s '%s' (zero or realistic)\n",
+                     korvel::platform::SIM_LATENCY_VARIABLE, name.c_str());
     }
 }
 
@@ -46,8 +50,8 @@ std::optional<std::string>& ReplayError() {
 
 // Whether a replay was asked for; a trace that cannot be replayed leaves an empty world.
 bool ReplayAtStart() {
-    const char* path = std::getenv("STAPI_SIM_REPLAY");
-    if (path == nullptr || *path == '\0') {
+    const std::string path = EnvironmentValue(korvel::platform::SIM_REPLAY_VARIABLE);
+    if (path.empty()) {
         return false;
     }
     std::string error;
@@ -60,13 +64,13 @@ bool ReplayAtStart() {
 }
 
 void LoadAtStart() {
-    ChooseLatencyAtStart();
     try {
+        ChooseLatencyAtStart();
         if (ReplayAtStart()) {
             return;
         }
-        const char* path = std::getenv("STAPI_SIM_FIELD");
-        if (path == nullptr || *path == '\0') {
+        const std::string path = EnvironmentValue(korvel::platform::SIM_FIELD_VARIABLE);
+        if (path.empty()) {
             stsim::LoadDemoField();
             return;
         }

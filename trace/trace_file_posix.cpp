@@ -6,12 +6,14 @@
 #include <cstring>
 #include <utility>
 
+#include "descriptor.h"
 #include "trace_file.h"
 
 namespace korvel::trace {
 namespace {
 
-std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
+using platform::Descriptor;
+using platform::Reason;
 
 // What is wrong with what `path` names as a file for a trace, said before opening it, so that
 // a device or a FIFO is never opened; "" when it is a regular file, a folder (which the open
@@ -48,24 +50,6 @@ std::string OpenError() {
 FileIdentity IdentityIn(const struct stat& status) {
     return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
-
-// A descriptor closed on every path out, unless released.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 

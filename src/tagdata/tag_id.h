@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "korvel_build_config.h"
 #include "hex.h"
+#include "korvel_build_config.h"
 
 namespace korvel {
 

@@ -13,7 +13,7 @@
 namespace korvel::test {
 
 class FakePlatform {
-public:
+  public:
     FakePlatform() {
         Pauses().clear();
         previous_sleeper_ = platform::SetSleeper(&RecordPause);
@@ -37,7 +37,7 @@ public:
         return now;
     }
 
-private:
+  private:
     static void RecordPause(std::uint32_t milliseconds) { Pauses().push_back(milliseconds); }
     static std::int64_t FixedNow() { return Now(); }
 
@@ -48,7 +48,7 @@ private:
 // Sets the TZ of the process for the life of the object (POSIX zone strings, e.g. "UTC-3" is
 // three hours east of UTC).
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* zone) {
         if (const char* old = std::getenv("TZ")) {
             had_old_ = true;
@@ -60,7 +60,7 @@ public:
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
-private:
+  private:
     // Sets TZ (nullptr unsets it) and has the C library read it again.
     static void SetZone(const char* zone) {
 #if defined(_WIN32)

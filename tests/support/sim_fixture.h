@@ -69,7 +69,7 @@ inline std::vector<StsimCall> CallsTo(std::string_view function) {
 }
 
 class SimTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         CloseReader();
         stsim_reset();

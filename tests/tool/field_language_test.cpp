@@ -118,8 +118,8 @@ TEST(ToolFieldLanguage, DocumentedExamplesAreShippedAndBehaveAsShown) {
             << name << " differs from docs/korvel-tool.md";
     }
     EXPECT_NE(language.find("This is `examples/field.txt`, which holds the same tags as the demo "
-                          "field:\n\n```\n" +
-                          ReadFile(EXAMPLES / "field.txt") + "```"),
+                            "field:\n\n```\n" +
+                            ReadFile(EXAMPLES / "field.txt") + "```"),
               std::string::npos);
 
     const ToolRun broken = RunKorvel({"--field", (EXAMPLES / "broken.txt").string(), "survey"});

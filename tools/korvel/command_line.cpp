@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+#include "environment_names.h"
+
 namespace korvel::tool {
 namespace {
 
@@ -191,16 +193,17 @@ ParsedLine LineParser::Parse(std::vector<std::string> words) {
 }  // namespace
 
 const std::vector<GlobalOption>& GlobalOptionTable() {
+    static const std::string library_help =
+        std::string("the library to load (default: $") + korvel::platform::LIBRARY_VARIABLE +
+        ", else\n"
+        "libKorvel next to korvel, else the system's search path)";
     static const std::vector<GlobalOption> table = {
         {"--open-attempts", "N", "reader discovery attempts (default 3)", TakeOpenAttempts},
         {"--field", "FILE",
          "the simulator's field file, read and written back\n"
          "(default: the simulator's built-in field, in memory)",
          TakeText<&Options::field>},
-        {"--library", "PATH",
-         "the library to load (default: $KORVEL_LIBRARY, else\n"
-         "libKorvel next to korvel, else the system's search path)",
-         TakeText<&Options::library>},
+        {"--library", "PATH", library_help, TakeText<&Options::library>},
         {"--record", "FILE",
          "record every SDK call into the trace FILE, through the\n"
          "recording stapi in front of the SDK (docs/record-replay.md)",

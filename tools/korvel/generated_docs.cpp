@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "environment_names.h"
 #include "korvel_build_config.h"
 
 namespace korvel::tool {
@@ -269,9 +270,11 @@ std::string ManPage() {
         "0 success; 1 failure (\"error STATUS NAME: TEXT (ENGLISH)\" on standard error, or a\n"
         "result that could not be written); 2 usage error, nothing done; 3 the library wrote past\n"
         "a buffer.\n"
-        ".SH ENVIRONMENT\n"
-        ".TP\n.B KORVEL_LIBRARY\nthe library to load when \\-\\-library is not given\n"
-        ".TP\n.B STAPI_SIM_FIELD\nthe simulator's field file when \\-\\-field is not given\n";
+        ".SH ENVIRONMENT\n";
+    text += ".TP\n.B " + Roff(korvel::platform::LIBRARY_VARIABLE) +
+            "\nthe library to load when \\-\\-library is not given\n";
+    text += ".TP\n.B " + Roff(korvel::platform::SIM_FIELD_VARIABLE) +
+            "\nthe simulator's field file when \\-\\-field is not given\n";
     return text;
 }
 

@@ -5,15 +5,8 @@
 #include <new>
 #include <string>
 
-#include "platform.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "guard_pages.h"
+#include "terminal.h"
 
 namespace korvel::tool {
 namespace {
@@ -47,27 +40,9 @@ struct Guard {
 constexpr int GUARDS = 8;
 Guard guards[GUARDS];
 
-std::size_t PageSize() {
-#if defined(_WIN32)
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwPageSize;
-#else
-    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-#endif
-}
-
 // Runs in a fault handler, so it only writes and exits.
 [[noreturn]] void StopOnOverflow(const Guard& guard) {
-#if defined(_WIN32)
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), guard.message, static_cast<DWORD>(guard.length),
-              &written, nullptr);
-    ExitProcess(OVERFLOW_EXIT);
-#else
-    (void)!write(STDERR_FILENO, guard.message, static_cast<std::size_t>(guard.length));
-    _exit(OVERFLOW_EXIT);
-#endif
+    korvel::platform::WriteErrorAndExit(guard.message, guard.length, OVERFLOW_EXIT);
 }
 
 const Guard* GuardAt(const void* address) {
@@ -80,89 +55,29 @@ const Guard* GuardAt(const void* address) {
     return nullptr;
 }
 
-#if defined(_WIN32)
-// The room's page holding `address`, if it lies in a live buffer's room.
-char* RoomPageAt(const void* address) {
+// Whether `address` lies in a live buffer's room, whose pages Windows opens as they are touched.
+bool InRoom(const void* address) {
     const char* at = static_cast<const char*>(address);
     for (const Guard& guard : guards) {
         if (guard.begin != nullptr && at >= guard.pages && at < guard.begin) {
-            const std::size_t offset = static_cast<std::size_t>(at - guard.pages);
-            return guard.pages + offset / PageSize() * PageSize();
+            return true;
         }
     }
-    return nullptr;
-}
-#endif
-
-#if defined(_WIN32)
-LONG CALLBACK OnFault(EXCEPTION_POINTERS* fault) {
-    const EXCEPTION_RECORD* record = fault->ExceptionRecord;
-    if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
-        const void* address = reinterpret_cast<const void*>(record->ExceptionInformation[1]);
-        // Windows charges committed pages to the system's commit limit whether touched or not,
-        // so the room's pages are committed one by one as the library first writes them.
-        if (char* page = RoomPageAt(address)) {
-            if (VirtualAlloc(page, PageSize(), MEM_COMMIT, PAGE_READWRITE) != nullptr) {
-                return EXCEPTION_CONTINUE_EXECUTION;
-            }
-        }
-        if (const Guard* guard = GuardAt(address)) {
-            StopOnOverflow(*guard);
-        }
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
+    return false;
 }
 
-void InstallHandlerOnce() {
-    static const bool installed = AddVectoredExceptionHandler(1, OnFault) != nullptr;
-    (void)installed;
-}
-
-void* ReservePages(std::size_t size) {
-    return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-}
-// Nothing is committed up front: the fault handler commits each page of the room when it is
-// first touched.
-bool CommitPages(void*, std::size_t) { return true; }
-void ReleasePages(void* mapping, std::size_t) { VirtualFree(mapping, 0, MEM_RELEASE); }
-#else
-struct sigaction previous_segv {};
-
-void OnFault(int signal, siginfo_t* info, void*) {
-    if (const Guard* guard = GuardAt(info->si_addr)) {
+// A fault in a live buffer's guard stops the tool; any other goes on its way.
+void StopAtGuard(const void* address) {
+    if (const Guard* guard = GuardAt(address)) {
         StopOnOverflow(*guard);
     }
-    // Not ours: let the fault take its usual course when the instruction runs again.
-    sigaction(signal, &previous_segv, nullptr);
 }
-
-void InstallHandlerOnce() {
-    static const bool installed = [] {
-        struct sigaction action {};
-        action.sa_sigaction = OnFault;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        return sigaction(SIGSEGV, &action, &previous_segv) == 0;
-    }();
-    (void)installed;
-}
-
-void* ReservePages(std::size_t size) {
-    void* mapping =
-        mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return mapping == MAP_FAILED ? nullptr : mapping;
-}
-bool CommitPages(void* pages, std::size_t size) {
-    return mprotect(pages, size, PROT_READ | PROT_WRITE) == 0;
-}
-void ReleasePages(void* mapping, std::size_t size) { munmap(mapping, size); }
-#endif
 
 }  // namespace
 
 GuardedBuffer::GuardedBuffer(std::size_t room, const char* what, std::size_t least_room) {
-    InstallHandlerOnce();
-    const std::size_t page = PageSize();
+    korvel::platform::InstallPageFaultHandler(InRoom, StopAtGuard);
+    const std::size_t page = korvel::platform::PageSize();
     least_room = std::min(least_room, room);
     // All of it is reserved inaccessible, and only the room's pages are opened: they are zero
     // and cost nothing until the library writes to them. Where address space is scarce (a
@@ -173,7 +88,7 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what, std::size_t lea
     for (;;) {
         data_size = (room + page - 1) / page * page;
         guard_size = GUARD_BYTES_MOST;
-        while ((mapping_ = ReservePages(data_size + guard_size)) == nullptr &&
+        while ((mapping_ = korvel::platform::ReservePages(data_size + guard_size)) == nullptr &&
                guard_size > GUARD_BYTES_LEAST) {
             guard_size /= 2;
         }
@@ -200,8 +115,8 @@ GuardedBuffer::GuardedBuffer(std::size_t room, const char* what, std::size_t lea
             break;
         }
     }
-    if (free_guard == nullptr || !CommitPages(mapping_, data_size)) {
-        ReleasePages(mapping_, mapping_size_);
+    if (free_guard == nullptr || !korvel::platform::OpenPages(mapping_, data_size)) {
+        korvel::platform::ReleasePages(mapping_, mapping_size_);
         throw unavailable();
     }
     data_ = guard_page - room;
@@ -227,7 +142,7 @@ GuardedBuffer::~GuardedBuffer() {
             guard = Guard{};
         }
     }
-    ReleasePages(mapping_, mapping_size_);
+    korvel::platform::ReleasePages(mapping_, mapping_size_);
 }
 
 }  // namespace korvel::tool

@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "checked_input.h"
-#include "platform.h"
+#include "environment.h"
+#include "environment_names.h"
+#include "executable_path.h"
+#include "files.h"
 #include "shared_library.h"
 
 namespace korvel::tool {
@@ -15,7 +18,8 @@ using Handle = void*;
 // reports the first missing export.
 template <typename Function>
 void Bind(Handle handle, const char* name, Function& function, std::string& missing) {
-    korvel::platform::BindLibraryFunction(handle, name, function, missing, platform::FindSymbol);
+    korvel::platform::BindLibraryFunction(handle, name, function, missing,
+                                          korvel::platform::FindLibraryOrSdkFunction);
 }
 
 }  // namespace
@@ -26,8 +30,9 @@ std::string LibraryPath(const std::string& requested) {
     if (!requested.empty()) {
         return requested;
     }
-    if (const char* from_environment = std::getenv("KORVEL_LIBRARY");
-        from_environment != nullptr && *from_environment != '\0') {
+    if (std::string from_environment =
+            korvel::platform::EnvironmentValue(korvel::platform::LIBRARY_VARIABLE);
+        !from_environment.empty()) {
         return from_environment;
     }
     const std::string file_name = platform::SharedLibraryFileName("Korvel");

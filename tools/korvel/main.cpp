@@ -12,26 +12,25 @@
 #include "command_line.h"
 #include "commands.h"
 #include "demo.h"
+#include "environment.h"
+#include "environment_names.h"
 #include "generated_docs.h"
 #include "guarded_buffer.h"
 #include "json.h"
 #include "korvel_build_config.h"
 #include "library_loader.h"
 #include "output.h"
-#include "platform.h"
 #include "probe_command.h"
 #include "reader.h"
 #include "record_replay.h"
 #include "session.h"
 #include "shell.h"
+#include "terminal.h"
 #include "trace.h"
 #include "trace_show.h"
 
 namespace korvel::tool {
 namespace {
-
-// The simulator reads the field file named by this variable when it is loaded.
-constexpr const char* FIELD_VARIABLE = "STAPI_SIM_FIELD";
 
 int UsageFailure(const std::string& problem, const std::string& usage) {
     const std::string text = "korvel: " + problem + "\n" + usage + "\n";
@@ -78,10 +77,9 @@ std::string UnsupportedOption(const Options& options, const SimControl& sim) {
 // With a field file or a trace to replay named, whatever the simulator prints while loading is
 // about that file, and korvel reports its error itself after loading: once is enough.
 std::optional<LoadedLibrary> LoadQuietlyAboutField(const Options& options, std::string& error) {
-    const char* field = std::getenv(FIELD_VARIABLE);
     std::optional<SilencedStderr> quiet;
-    const char* replay = std::getenv("STAPI_SIM_REPLAY");
-    if ((field != nullptr && *field != '\0') || (replay != nullptr && *replay != '\0')) {
+    if (!korvel::platform::EnvironmentValue(korvel::platform::SIM_FIELD_VARIABLE).empty() ||
+        !korvel::platform::EnvironmentValue(korvel::platform::SIM_REPLAY_VARIABLE).empty()) {
         quiet.emplace();
     }
     return LoadKorvelLibrary(LibraryPath(options.library), error);
@@ -115,9 +113,9 @@ int Run(const Options& options, const Request& request) {
 
     // The simulator picks its field when it is loaded, so this comes before loading.
     if (kind == CommandKind::DEMO) {
-        platform::UnsetEnvironment(FIELD_VARIABLE);
+        korvel::platform::UnsetEnvironment(korvel::platform::SIM_FIELD_VARIABLE);
     } else if (!options.field.empty()) {
-        platform::SetEnvironment(FIELD_VARIABLE, options.field);
+        korvel::platform::SetEnvironment(korvel::platform::SIM_FIELD_VARIABLE, options.field);
     }
 
     // Progress is for people watching a terminal; scripts and --json get none of it.
@@ -230,7 +228,7 @@ int main(int argc, char* argv[]) {
     if (const int closed = CheckStandardStreams(); closed != 0) {
         return closed;
     }
-    const std::vector<std::string> arguments = platform::Arguments(argc, argv);
+    const std::vector<std::string> arguments = korvel::platform::Arguments(argc, argv);
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments) {
         pointers.push_back(argument.c_str());

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "library_texts.h"
-#include "platform.h"
+#include "terminal.h"
 
 namespace korvel::tool {
 namespace {

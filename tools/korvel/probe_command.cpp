@@ -6,9 +6,10 @@
 #include <iterator>
 
 #include "checked_input.h"
+#include "environment.h"
+#include "environment_names.h"
 #include "korvel_build_config.h"
 #include "library_loader.h"
-#include "platform.h"
 #include "probe.h"
 #include "probe_report.h"
 #include "probe_sdk.h"
@@ -200,7 +201,7 @@ int RunProbeCommand(const Options& options, const Request& request, Output& outp
     probe.write_id = request.id;
     std::string trace = options.record;
     if (!options.replay.empty()) {
-        platform::SetEnvironment(REPLAY_VARIABLE, options.replay);
+        platform::SetEnvironment(platform::SIM_REPLAY_VARIABLE, options.replay);
         TakeSiteRun(options.replay, probe);
     }
     const std::string& pack = request.file;

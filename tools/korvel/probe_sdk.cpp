@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "checked_input.h"
+#include "environment.h"
+#include "environment_names.h"
+#include "files.h"
 #include "output.h"
-#include "platform.h"
 #include "record_replay.h"
 #include "shared_library.h"
 
@@ -15,7 +17,7 @@ namespace {
 // The simulator of the first layout that has one: beside korvel, else the installed lib/.
 std::string SimulatorPath(std::string& error) {
     std::string looked_at;
-    for (const platform::RecordLayout& layout : platform::RecordLayouts(ExecutableDirectory())) {
+    for (const RecordLayout& layout : RecordLayouts(ExecutableDirectory())) {
         const std::string simulator = layout.sdk_directory + "/" + SDK_FILE_NAME;
         if (platform::FileExists(simulator)) {
             return simulator;
@@ -37,8 +39,8 @@ void* Load(const std::string& path, std::string& error) {
     std::string why;
     // The simulator prints a refused field file or trace while loading; the caller reports it.
     std::optional<SilencedStderr> quiet;
-    for (const char* variable : {"STAPI_SIM_FIELD", REPLAY_VARIABLE}) {
-        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+    for (const char* variable : {platform::SIM_FIELD_VARIABLE, platform::SIM_REPLAY_VARIABLE}) {
+        if (!platform::EnvironmentValue(variable).empty()) {
             quiet.emplace();
             break;
         }
@@ -55,7 +57,8 @@ void* Load(const std::string& path, std::string& error) {
 bool BindCalls(void* library, const std::string& path, korvel::platform::StapiFunctions& calls,
                std::string& error) {
     std::string missing;
-    korvel::platform::BindStapiFunctions(library, calls, missing, platform::FindSymbol);
+    korvel::platform::BindStapiFunctions(library, calls, missing,
+                                         platform::FindLibraryOrSdkFunction);
     if (!missing.empty()) {
         error = Printable(path) + " does not export " + missing;
         return false;
@@ -67,7 +70,7 @@ bool BindCalls(void* library, const std::string& path, korvel::platform::StapiFu
 
 std::optional<ProbeSdkPlace> FindProbeSdk(const std::string& sdk, bool recording,
                                           std::string& error) {
-    std::optional<platform::RecordLayout> layout;
+    std::optional<RecordLayout> layout;
     if (recording) {
         layout = FindRecordLayout(error);
         if (!layout) {
@@ -100,7 +103,7 @@ std::optional<ProbeSdk> LoadProbeSdk(const ProbeSdkPlace& place, const std::stri
     std::string absent;  // an SDK other than the simulator keeps no accounts
     const auto bind = [&](const char* name, auto& function) {
         korvel::platform::BindLibraryFunction(library, name, function, absent,
-                                              platform::FindSymbol);
+                                              platform::FindLibraryOrSdkFunction);
     };
     bind("stsim_outstanding", probe.outstanding);
     bind("stsim_release_errors", probe.release_errors);
@@ -110,8 +113,8 @@ std::optional<ProbeSdk> LoadProbeSdk(const ProbeSdkPlace& place, const std::stri
     }
     // The recording stapi forwards to the same SDK, loaded once more on its first call (the
     // loader hands back the one already loaded), and writes every call into the trace.
-    platform::SetEnvironment(RECORD_SDK_VARIABLE, probe.path);
-    platform::SetEnvironment(RECORD_TRACE_VARIABLE, trace);
+    platform::SetEnvironment(platform::RECORD_SDK_VARIABLE, probe.path);
+    platform::SetEnvironment(platform::RECORD_TRACE_VARIABLE, trace);
     const std::string& recorder = place.recorder;
     void* recording = LoadSharedLibrary(recorder, error);
     if (recording == nullptr) {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "checked_input.h"
-#include "platform.h"
+#include "terminal.h"
 
 namespace korvel::tool {
 namespace {

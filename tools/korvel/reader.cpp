@@ -138,7 +138,7 @@ std::optional<std::string> Reader::Survey(int attempts) {
 LibraryError Reader::LastError() const {
     const GuardedBuffer buffer(ErrorRoom(longest_id_), "error text");
     const int status = api_.get_error(buffer.Data());
-    return {status, Utf8FromCp1251(buffer.Data()), EnglishOf(buffer.Data())};
+    return {status, korvel::platform::Utf8FromCp1251(buffer.Data()), EnglishOf(buffer.Data())};
 }
 
 void Reader::NoteId(const std::string& id) {

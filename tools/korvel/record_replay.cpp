@@ -4,16 +4,27 @@
 #include <cstdlib>
 
 #include "checked_input.h"
+#include "environment.h"
+#include "environment_names.h"
+#include "files.h"
 #include "output.h"
-#include "platform.h"
 #include "trace_file.h"
 #include "trace_format.h"
 
 namespace korvel::tool {
 
-std::optional<platform::RecordLayout> FindRecordLayout(std::string& error) {
+std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
+    std::vector<RecordLayout> layouts = {{executable_directory + "/record", executable_directory}};
+#if defined(KORVEL_BIN_TO_LIB)
+    const std::string library_directory = executable_directory + "/" + KORVEL_BIN_TO_LIB;
+    layouts.push_back({library_directory + "/korvel/record", library_directory});
+#endif
+    return layouts;
+}
+
+std::optional<RecordLayout> FindRecordLayout(std::string& error) {
     std::string looked_at;
-    for (const platform::RecordLayout& layout : platform::RecordLayouts(ExecutableDirectory())) {
+    for (const RecordLayout& layout : RecordLayouts(ExecutableDirectory())) {
         const std::string recorder = layout.recorder_directory + "/" + SDK_FILE_NAME;
         if (platform::FileExists(recorder)) {
             return layout;
@@ -35,10 +46,7 @@ std::string NotToBeReplaced(const trace::HeldTraceFile& trace_file, const std::s
         std::string path;
         const char* what;
     } kept[] = {
-        {[] {
-             const char* field = std::getenv("STAPI_SIM_FIELD");
-             return std::string(field != nullptr ? field : "");
-         }(),
+        {korvel::platform::EnvironmentValue(korvel::platform::SIM_FIELD_VARIABLE),
          "the field file"},
         {library, "the library"},
         {sdk, "the SDK"},
@@ -98,14 +106,14 @@ std::string RecordReplayProblem(const Options& options, bool sdk_alone) {
 bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& recorded_sdk,
                          trace::HeldTraceFile& trace_file, std::string& error) {
     if (!options.replay.empty()) {
-        platform::SetEnvironment(REPLAY_VARIABLE, options.replay);
+        korvel::platform::SetEnvironment(korvel::platform::SIM_REPLAY_VARIABLE, options.replay);
         return true;
     }
     if (options.record.empty()) {
         return true;
     }
     std::string why;
-    const std::optional<platform::RecordLayout> layout = FindRecordLayout(error);
+    const std::optional<RecordLayout> layout = FindRecordLayout(error);
     if (!layout) {
         return false;
     }
@@ -115,8 +123,8 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     if (!OpenTraceToRecord(options.record, LibraryPath(options.library), sdk, trace_file, error)) {
         return false;
     }
-    platform::SetEnvironment(RECORD_SDK_VARIABLE, sdk);
-    platform::SetEnvironment(RECORD_TRACE_VARIABLE, options.record);
+    korvel::platform::SetEnvironment(korvel::platform::RECORD_SDK_VARIABLE, sdk);
+    korvel::platform::SetEnvironment(korvel::platform::RECORD_TRACE_VARIABLE, options.record);
     // Loaded first, the recording stapi is the stapi the library's import binds to.
     if (LoadSharedLibrary(recorder, why) == nullptr) {
         trace_file.RemoveIfMade();
@@ -127,7 +135,7 @@ bool PrepareRecordReplay(const Options& options, std::optional<SimControl>& reco
     // counts it twice, and gives its control functions when it is the simulator. A field file
     // it refuses is reported after loading, as without --record.
     std::optional<SilencedStderr> quiet;
-    if (const char* field = std::getenv("STAPI_SIM_FIELD"); field != nullptr && *field != '\0') {
+    if (!korvel::platform::EnvironmentValue(korvel::platform::SIM_FIELD_VARIABLE).empty()) {
         quiet.emplace();
     }
     void* real = LoadSharedLibrary(sdk, why);

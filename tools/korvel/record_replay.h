@@ -4,26 +4,34 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "library_loader.h"
-#include "platform.h"
 #include "trace_file.h"
 
 namespace korvel::tool {
-
-// The variables the recording stapi and the simulator read (docs/record-replay.md).
-inline constexpr const char* RECORD_SDK_VARIABLE = "STAPI_RECORD_SDK";
-inline constexpr const char* RECORD_TRACE_VARIABLE = "STAPI_RECORD_TRACE";
-inline constexpr const char* REPLAY_VARIABLE = "STAPI_SIM_REPLAY";
 
 // What is wrong with the options' --record, --replay and --sdk together, or "". `sdk_alone`:
 // the command (probe) loads the SDK itself, so --sdk needs no --record.
 std::string RecordReplayProblem(const Options& options, bool sdk_alone = false);
 
-// The first of platform::RecordLayouts that has the recording stapi; none, with the places
-// looked at in `error`.
-std::optional<platform::RecordLayout> FindRecordLayout(std::string& error);
+// Where korvel --record finds the recording stapi, and the SDK it records when --sdk is not
+// given: a directory for each and the stapi file in both.
+struct RecordLayout {
+    std::string recorder_directory;
+    std::string sdk_directory;
+};
+
+// The layouts to try, in order, for korvel in `executable_directory`: the build tree's
+// (record/ and the simulator beside korvel), then where the install rules put libraries apart
+// from bin/ (POSIX: lib/korvel/record/ and lib/, reached from bin/ as the tool's run path is),
+// the installed tree's. On Windows the install keeps the build tree's layout.
+std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory);
+
+// The first of RecordLayouts that has the recording stapi; none, with the places looked at in
+// `error`.
+std::optional<RecordLayout> FindRecordLayout(std::string& error);
 
 // Opens the file at `path` in `trace_file` to take the trace of a recording of the SDK at
 // `sdk`: made when there is none; an existing one only when it is empty or a trace, and never
@@ -46,7 +54,7 @@ struct TraceRemovedUnlessRun {
 // Before the library is loaded: with --record, opens the trace's file in `trace_file` (made
 // when there is none; an existing one only when it is empty or a trace, and never the field
 // file, the library or the SDK, and left as it is until EmptyTraceBeforeCommand), loads the
-// recording stapi (from the first of platform::RecordLayouts that has it: record/ next to
+// recording stapi (from the first of RecordLayouts that has it: record/ next to
 // korvel, else ../lib/korvel/record/) so that the library binds to it, points it at the SDK
 // (--sdk, else the simulator of the same layout: next to korvel, else ../lib/) and the trace,
 // and loads that SDK too, for its control functions when it is the simulator. With --replay,

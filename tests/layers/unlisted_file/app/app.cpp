@@ -1,4 +1,4 @@
-#include "lib.h"
 #include "inner.h"
+#include "lib.h"
 
 int main() { return Answer() - INNER; }

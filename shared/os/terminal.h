@@ -1,8 +1,7 @@
-// The few things korvel takes from the operating system, behind one seam: environment
-// variables, the terminal test, text for a console, the progress line's pipe, moving the
-// standard streams' descriptors, its own directory and finding the simulator's functions. One
-// implementation per platform is compiled (platform_posix.cpp, platform_windows.cpp); the rest
-// of the tool has no system calls of its own.
+// The standard streams, terminals and descriptors as the korvel tool uses them: the terminal
+// test, text for a console, the progress line's pipe, moving the standard streams'
+// descriptors, and the program's arguments as the system gave them. One implementation per
+// platform is compiled (terminal_posix.cpp, terminal_windows.cpp).
 #pragma once
 
 #include <cstdio>
@@ -10,17 +9,12 @@
 #include <string_view>
 #include <vector>
 
-namespace korvel::tool::platform {
+namespace korvel::platform {
 
 // The descriptors of the three standard streams.
 inline constexpr int STANDARD_INPUT = 0;
 inline constexpr int STANDARD_OUTPUT = 1;
 inline constexpr int STANDARD_ERROR = 2;
-
-// Sets the environment variable `name` to `value` for this process and the libraries it loads.
-void SetEnvironment(const char* name, const std::string& value);
-// Removes `name` from the environment.
-void UnsetEnvironment(const char* name);
 
 // True when `descriptor` is a terminal (a console on Windows; not NUL, which the Windows C
 // library counts as a character device like a console).
@@ -70,29 +64,4 @@ FILE* WriteStream(int descriptor);
 // that paths in any folder reach the calls that open them; elsewhere argv as it is.
 std::vector<std::string> Arguments(int argc, char* argv[]);
 
-// The directory of this executable, the path cut at its last directory separator, of any
-// length (the path is asked for in room that grows until it fits); empty when the system does
-// not say.
-std::string ExecutableDirectory();
-
-// Where korvel --record finds the recording stapi, and the SDK it records when --sdk is not
-// given: a directory for each and the stapi file in both.
-struct RecordLayout {
-    std::string recorder_directory;
-    std::string sdk_directory;
-};
-// The layouts to try, in order, for korvel in `executable_directory`: the build tree's
-// (record/ and the simulator beside korvel), then on POSIX the installed tree's
-// (lib/korvel/record/ and lib/, reached from bin/ as the tool's run path is).
-std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory);
-
-// The file name of a shared library of this system built from `base`: "libKorvel.so",
-// "Korvel.dll".
-std::string SharedLibraryFileName(const std::string& base);
-// True when a file exists at `path`.
-bool FileExists(const std::string& path);
-// The address of the exported `name` in `library` or in the SDK it loaded; null when there is
-// none. (Loading is shared_library.h's.)
-void* FindSymbol(void* library, const char* name);
-
-}  // namespace korvel::tool::platform
+}  // namespace korvel::platform

@@ -22,4 +22,6 @@ std::string ExecutablePath() {
     }
 }
 
+const char PATH_SEPARATORS[] = "/";
+
 }  // namespace korvel::platform

@@ -26,4 +26,16 @@ void* FindLibraryFunction(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
+// GetProcAddress searches the one module only: the simulator's control functions are looked
+// for in stapi.dll as well, the module the library imports them from.
+void* FindLibraryOrSdkFunction(void* library, const char* name) {
+    if (void* found = FindLibraryFunction(library, name)) {
+        return found;
+    }
+    const HMODULE sdk = GetModuleHandleA("stapi.dll");
+    return sdk == nullptr ? nullptr : FindLibraryFunction(reinterpret_cast<void*>(sdk), name);
+}
+
+std::string SharedLibraryFileName(const std::string& base) { return base + ".dll"; }
+
 }  // namespace korvel::platform

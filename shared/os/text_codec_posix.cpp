@@ -1,36 +1,19 @@
-#include "text_codec.h"
+// Windows-1251 to UTF-8 through iconv.
+#include <iconv.h>
 
 #include <cerrno>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
+#include "text_codec.h"
 
-namespace korvel::tool {
+namespace korvel::platform {
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-#if defined(_WIN32)
-std::string Convert(std::string_view bytes) {
-    std::string utf8;
-    for (const char byte : bytes) {
-        wchar_t wide = 0;
-        char narrow[4];
-        if (MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) != 1) {
-            utf8 += REPLACEMENT;
-            continue;
-        }
-        const int length = WideCharToMultiByte(CP_UTF8, 0, &wide, 1, narrow, 4, nullptr, nullptr);
-        utf8.append(narrow, static_cast<size_t>(length));
-    }
-    return utf8;
-}
-#else
-std::string Convert(std::string_view bytes) {
+}  // namespace
+
+std::string Utf8FromCp1251(std::string_view bytes) {
     const iconv_t converter = iconv_open("UTF-8", "CP1251");
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         // No converter on this system: keep ASCII, mark everything else.
@@ -64,10 +47,5 @@ std::string Convert(std::string_view bytes) {
     iconv_close(converter);
     return utf8;
 }
-#endif
 
-}  // namespace
-
-std::string Utf8FromCp1251(std::string_view bytes) { return Convert(bytes); }
-
-}  // namespace korvel::tool
+}  // namespace korvel::platform

@@ -22,6 +22,15 @@ void* OpenSharedLibrary(const std::string& path, Dependencies dependencies, std:
 // null when there is none.
 void* FindLibraryFunction(void* library, const char* name);
 
+// The address of the exported `name` in `library` or in the SDK it loaded (stapi): where the
+// korvel tool finds the simulator's control functions through the library. Null when neither
+// has it.
+void* FindLibraryOrSdkFunction(void* library, const char* name);
+
+// The file name of a shared library of this system built from `base`: "libKorvel.so",
+// "Korvel.dll".
+std::string SharedLibraryFileName(const std::string& base);
+
 using FunctionLookup = void* (*)(void* library, const char* name);
 
 // Points `function` at the export `name` of `library`, found through `lookup`. When there is

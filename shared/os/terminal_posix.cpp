@@ -1,20 +1,12 @@
-// POSIX implementation of korvel's platform seam.
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "executable_path.h"
-#include "platform.h"
-#include "shared_library.h"
+#include "terminal.h"
 
-namespace korvel::tool::platform {
-
-void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-
-void UnsetEnvironment(const char* name) { unsetenv(name); }
+namespace korvel::platform {
 
 bool IsTerminal(int descriptor) { return isatty(descriptor) != 0; }
 
@@ -68,31 +60,4 @@ std::vector<std::string> Arguments(int argc, char* argv[]) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-std::string ExecutableDirectory() {
-    const std::string path = korvel::platform::ExecutablePath();
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// The installed tree's library folder relative to its bin/, as the install rules lay it out.
-#ifndef KORVEL_BIN_TO_LIB
-#define KORVEL_BIN_TO_LIB "../lib"
-#endif
-
-std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
-    const std::string library_directory = executable_directory + "/" + KORVEL_BIN_TO_LIB;
-    return {{executable_directory + "/record", executable_directory},
-            {library_directory + "/korvel/record", library_directory}};
-}
-
-std::string SharedLibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// dlsym on a library's handle also searches its dependencies, so the simulator's control
-// functions resolve through the library that loaded it.
-void* FindSymbol(void* library, const char* name) {
-    return korvel::platform::FindLibraryFunction(library, name);
-}
-
-}  // namespace korvel::tool::platform
+}  // namespace korvel::platform

@@ -31,4 +31,6 @@ std::string ExecutablePath() {
     }
 }
 
+const char PATH_SEPARATORS[] = "\\/";
+
 }  // namespace korvel::platform

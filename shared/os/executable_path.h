@@ -10,4 +10,11 @@ namespace korvel::platform {
 // Windows in UTF-8, for the calls of windows_path.h.
 std::string ExecutablePath();
 
+// The directory of this executable: its path cut at the last directory separator; empty when
+// the system does not say.
+std::string ExecutableDirectory();
+
+// The characters that end a directory in a path of this system: "/", or "\\/" on Windows.
+extern const char PATH_SEPARATORS[];
+
 }  // namespace korvel::platform

@@ -17,4 +17,12 @@ void* OpenSharedLibrary(const std::string& path, Dependencies, std::string& why)
 
 void* FindLibraryFunction(void* library, const char* name) { return dlsym(library, name); }
 
+// dlsym on a library's handle also searches its dependencies, so the simulator's control
+// functions resolve through the library that loaded it.
+void* FindLibraryOrSdkFunction(void* library, const char* name) {
+    return FindLibraryFunction(library, name);
+}
+
+std::string SharedLibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
+
 }  // namespace korvel::platform

@@ -1,4 +1,3 @@
-// Windows implementation of korvel's platform seam.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -9,18 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "executable_path.h"
-#include "platform.h"
-#include "shared_library.h"
+#include "terminal.h"
 #include "windows_path.h"
 
-namespace korvel::tool::platform {
-
-// _putenv_s changes the C library's copy of the environment, which getenv reads, in the
-// process's runtime (msvcrt.dll) that the library and the simulator share with korvel.
-void SetEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
-
-void UnsetEnvironment(const char* name) { _putenv_s(name, ""); }
+namespace korvel::platform {
 
 namespace {
 
@@ -109,40 +100,10 @@ std::vector<std::string> Arguments(int argc, char* argv[]) {
     }
     std::vector<std::string> arguments;
     for (int i = 0; i < count; ++i) {
-        arguments.push_back(korvel::platform::Utf8Path(wide[i]));
+        arguments.push_back(Utf8Path(wide[i]));
     }
     LocalFree(wide);
     return arguments;
 }
 
-std::string ExecutableDirectory() {
-    const std::string path = korvel::platform::ExecutablePath();
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
-}
-
-// The install rules keep korvel's layout on Windows: the recording stapi.dll in bin/record/,
-// the simulator beside korvel.exe.
-std::vector<RecordLayout> RecordLayouts(const std::string& executable_directory) {
-    return {{executable_directory + "/record", executable_directory}};
-}
-
-std::string SharedLibraryFileName(const std::string& base) { return base + ".dll"; }
-
-bool FileExists(const std::string& path) {
-    return GetFileAttributesW(korvel::platform::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// GetProcAddress searches the one module only: the simulator's control functions are looked
-// for in stapi.dll as well, the module the library imports them from.
-void* FindSymbol(void* library, const char* name) {
-    if (void* found = korvel::platform::FindLibraryFunction(library, name)) {
-        return found;
-    }
-    const HMODULE sdk = GetModuleHandleA("stapi.dll");
-    return sdk == nullptr
-               ? nullptr
-               : korvel::platform::FindLibraryFunction(reinterpret_cast<void*>(sdk), name);
-}
-
-}  // namespace korvel::tool::platform
+}  // namespace korvel::platform
