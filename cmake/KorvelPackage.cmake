@@ -21,9 +21,6 @@ if(NOT KORVEL_INSTALL)
     return()
 endif()
 
-# Debian's spelling of the documentation folder.
-set(CMAKE_INSTALL_DOCDIR "share/doc/korvel" CACHE PATH "Documentation (DATAROOTDIR/doc/korvel)")
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(korvel_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Korvel)
