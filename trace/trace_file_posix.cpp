@@ -51,25 +51,13 @@ FileIdentity IdentityIn(const struct stat& status) {
     return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
-}  // namespace
-
-bool ReadTraceBytes(const std::string& path, std::string& content, std::string& error) {
+// The whole of a regular file, read from its start to its end whatever its size said: the
+// bound is on what is read.
+bool ReadWhole(int fd, std::string& content, std::string& error) {
     content.clear();
-    // O_NONBLOCK: a FIFO in the trace's place must not hang the open.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
-        error = Reason("cannot read the file");
-        return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        error = S_ISDIR(status.st_mode) ? NOT_A_TRACE_FOLDER : NOT_A_TRACE_FILE;
-        return false;
-    }
-    // Read to the end, whatever the size said: the bound is on what is read.
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -86,7 +74,26 @@ bool ReadTraceBytes(const std::string& path, std::string& content, std::string& 
             return false;
         }
         content.append(buffer, static_cast<size_t>(n));
+        at += n;
     }
+}
+
+}  // namespace
+
+bool ReadTraceBytes(const std::string& path, std::string& content, std::string& error) {
+    content.clear();
+    // O_NONBLOCK: a FIFO in the trace's place must not hang the open.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
+        error = Reason("cannot read the file");
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? NOT_A_TRACE_FOLDER : NOT_A_TRACE_FILE;
+        return false;
+    }
+    return ReadWhole(file.Get(), content, error);
 }
 
 std::FILE* CreateTraceFile(const std::string& path, std::string& error) {
@@ -169,28 +176,7 @@ bool HeldTraceFile::Open(const std::string& path, std::string& error) {
 }
 
 bool HeldTraceFile::Read(std::string& content, std::string& error) const {
-    content.clear();
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(static_cast<int>(native_), buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            error = Reason("cannot read the file");
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        if (content.size() + static_cast<size_t>(n) > MAX_TRACE_BYTES) {
-            content.clear();
-            error = TOO_LARGE;
-            return false;
-        }
-        content.append(buffer, static_cast<size_t>(n));
-        at += n;
-    }
+    return ReadWhole(static_cast<int>(native_), content, error);
 }
 
 bool HeldTraceFile::Empty(std::string& error) {
